@@ -1,0 +1,37 @@
+// FBOARDS.DAT: the area table behind the area list, and the .DIR path rule.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+
+namespace app {
+
+// One row of the area list: the 76-character display row and the FBOARDS.DAT record
+// position of its area. Rows skip empty records, so a row's area number (row - 1, as the
+// screens show it) and its record position differ once a free slot lies before it;
+// every re-read of an area goes by `record`.
+struct AreaRow {
+  std::string text;  // 76 characters: number(4) space name(35) space download path(35)
+  int32_t record = 0;
+};
+extern std::vector<AreaRow> AreaTable;
+
+// Fills AreaTable from FBOARDS.DAT in FboardsDirectory. When the file cannot be opened it
+// shows "Error reading FBOARDS.DAT! IOResult " and ends the program. A trailing partial
+// record is ignored.
+void LoadAreaTable();
+// The 76-character row for area number n.
+std::string AreaRowText(int number, const AreaRecord& area);
+// Reads record `record` of FBOARDS.DAT; false (with the DOS error in *error) when the file
+// cannot be opened or holds no such record.
+bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error = nullptr);
+// Number of whole records in FBOARDS.DAT; -1 (and *error) when it cannot be opened.
+int32_t AreaRecordCount(int* error = nullptr);
+// Full DOS path of the area's .DIR file ("@": PrimaryDataDir, "`": SecondaryDataDir,
+// else DownloadPath; each through EnsureDirectory).
+std::string DirFilePath(const AreaRecord& area);
+
+}  // namespace app

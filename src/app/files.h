@@ -1,0 +1,19 @@
+// File helpers on top of the DOS layer: existence, size and copy.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace app {
+
+// True when a directory search for the path finds anything (folders and wildcard
+// patterns included).
+bool FileExists(std::string_view dos_path);
+// Length in bytes, or -1 when the file cannot be opened.
+int64_t FileSizeOf(std::string_view dos_path);
+// 0 copied; 1 source and target are the same file (however spelled: device and inode);
+// 2 source cannot be opened; 3 target cannot be created; 4 read or write failed (disk
+// full). The target is flushed to disk before 0 is reported.
+int CopyFile(std::string_view source, std::string_view target);
+
+}  // namespace app

@@ -1,0 +1,33 @@
+// Small helpers for directory paths, DOS file names, BBS texts, numbers and dates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Upper-cases the path, makes sure it exists (creating the last folder when it does not;
+// silent when that fails) and gives it back ending in one backslash. "" gives "\".
+std::string EnsureDirectory(std::string_view path);
+std::string AddBackslash(std::string_view s);
+std::string RemoveSpaces(std::string_view s);
+// kind 1: directory (up to and including the last "\" or ":", at most 67 kept);
+// 2: name (at most 8); 3: extension with its dot (at most 4).
+std::string PathPart(int kind, std::string_view path);
+// Drops every Ctrl-C (3) and "^", each with the character after it.
+std::string StripColourCodes(std::string_view s);
+// 1000 -> "1,000"; 64-bit so that drive sizes and totals never wrap.
+std::string GroupThousands(int64_t n);
+// The stored 12-character form: FILES.BBS -> "FILES   .BBS".
+std::string PadFileName(std::string_view name);
+// Today as MM/DD/YY.
+std::string TodayString();
+// Days since 01/01/1985 (which gives 0); years below 1900 get 1900 added; before 1985: 0.
+uint16_t DayNumber(int month, int day, int year);
+// DayNumber of a MM/DD/YY text read back by position (characters 1-2, 4-5, 7-8).
+uint16_t DayNumberOfDate(std::string_view mmddyy);
+// Decimal value of the whole text; 0 when empty or not a number.
+int16_t ParseNumber(std::string_view s);
+
+}  // namespace app

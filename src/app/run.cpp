@@ -1,0 +1,8 @@
+#include "app/run.h"
+
+namespace app {
+
+int Main(int, char**) { return 0; }
+void RunProgram() {}
+
+}  // namespace app

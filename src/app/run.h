@@ -1,0 +1,12 @@
+// The program's entry and its one run.
+#pragma once
+
+namespace app {
+
+// Reads the command line, brings every module up, runs the program and gives the
+// terminal back; returns the exit code.
+int Main(int argc, char** argv);
+// Start-up, the offer of missing .DIR files, the area list, and the closing sequence.
+void RunProgram();
+
+}  // namespace app

@@ -1,0 +1,167 @@
+// The DOS services MORVEL stands on, provided on Linux: drive letters mapped to host
+// folders, DOS paths that ignore case, 8.3 names, a current directory per drive, files
+// opened in the shared read/write mode with DOS error numbers, directory search with
+// attributes, drive space, the date, and program lookup along PATH.
+//
+// Every path argument is a DOS path ("C:\PLX\FBOARDS.DAT", "FILES.BBS", "..\X"), taken
+// relative to the current drive and directory as DOS does. Within each path component
+// spaces are ignored and a trailing dot is dropped, as the DOS file system did, so the
+// padded "FILES   .BBS" of a .DIR entry names FILES.BBS and "README  .   " names README.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// DOS error numbers (the subset the program meets).
+enum Error : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kDiskFull = 39,
+  kFileExists = 80,
+};
+// errno -> DOS error number, one table for the whole layer.
+int ErrorFromErrno(int err);
+
+// Attribute bits.
+constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
+                  kDirectory = 0x10, kArchive = 0x20;
+constexpr uint8_t kAnyFile = 0x3F;
+
+// ---- Drives -------------------------------------------------------------------------
+// Maps letter (C..Z) to a host folder, which must exist. False with a message in *error.
+bool MapDrive(char letter, const std::string& host_folder, std::string* error);
+// Parses "C=/srv/bbs;D=/mnt/cdrom" (also "C:=..." and "," separators) into MapDrive calls.
+bool MapDrives(std::string_view spec, std::string* error);
+void ClearDrives();
+// Host folder of a mapped drive, or "" when the letter is not mapped.
+std::string DriveFolder(char letter);
+// With no drive mapped at all, C: is the host root "/". Called once the command line is read.
+void UseDefaultDrives();
+// Makes the host's current directory the DOS start directory (mapping it to a drive of
+// its own, the first free letter from Z down, when it lies outside every drive).
+void AdoptHostCurrentDirectory();
+
+// ---- Paths --------------------------------------------------------------------------
+// True for a valid 8.3 name (case ignored): 1-8 name characters, optional "." and 1-3
+// extension characters, from letters, digits and !#$%&'()-@^_`{}~.
+bool IsValid83(std::string_view name);
+// The absolute DOS form of a path: drive, backslashes, "." and ".." resolved, spaces and
+// trailing dots of components dropped, case as given. "" for an invalid drive.
+std::string FullPath(std::string_view dos_path);
+// The host path a DOS path names: existing components are looked up ignoring case
+// (an exact-case match wins); a last component that does not exist is spelled as given.
+// nullopt (with *error set to 3 or 15) when the drive is unmapped or a folder on the way
+// is missing.
+std::optional<std::string> HostPath(std::string_view dos_path, int* error = nullptr);
+// The DOS form of a host path through the drive table (the longest matching drive
+// folder wins); nullopt when it lies outside every drive.
+std::optional<std::string> DosPath(const std::string& host_path);
+
+// ---- Current drive and directory ----------------------------------------------------
+char CurrentDrive();
+// The current directory of a drive (0: the current drive), "C:\PLX" or "C:\".
+std::string CurrentDirectory(char drive = 0);
+// Makes a directory current; a path with a drive letter also makes that drive current
+// (as the program's own ChDir always did). Returns a DOS error.
+int ChangeDirectory(std::string_view dos_path);
+int MakeDirectory(std::string_view dos_path);
+int RemoveDirectory(std::string_view dos_path);
+
+// ---- Files --------------------------------------------------------------------------
+struct File {
+  int fd = -1;
+  std::string path;  // DOS path as opened, for messages
+  bool is_open() const { return fd >= 0; }
+};
+enum class Access { kReadWrite, kReadOnly };
+// Opens an existing file (mode 42h: read/write, nothing locked). kReadWrite on a file the
+// user may not write gives 5, as on DOS.
+int Open(std::string_view dos_path, File& file, Access access = Access::kReadWrite);
+// Creates a file, or truncates an existing one.
+int Create(std::string_view dos_path, File& file);
+// Reads up to n bytes; fewer only at the end of the file. A failing read is a fatal disk
+// error (see FatalDiskError).
+size_t Read(File& file, void* buffer, size_t n);
+// Writes all n bytes; a failing or short write is a fatal disk error.
+void Write(File& file, const void* buffer, size_t n);
+// Writes what it can and reports instead of stopping: the DOS error (39 when the disk is
+// full) and the count written. For copies, which report a full disk themselves.
+int TryWrite(File& file, const void* buffer, size_t n, size_t* written);
+void Seek(File& file, int64_t position);
+int64_t Tell(File& file);
+int64_t Size(File& file);
+// Cuts the file at the current position.
+void Truncate(File& file);
+// Pushes the file's data to the disk (fsync).
+void Flush(File& file);
+void Close(File& file);
+
+int Delete(std::string_view dos_path);
+int Rename(std::string_view from, std::string_view to);
+int GetAttributes(std::string_view dos_path, uint8_t* attributes);
+// Only the read-only bit has a host meaning (the owner-write permission).
+int SetAttributes(std::string_view dos_path, uint8_t attributes);
+// True when both paths name one existing file (device and inode compared).
+bool SameFile(std::string_view a, std::string_view b);
+// Modification time of a file as a packed DOS date (high word) and time (low word).
+int GetFileTime(std::string_view dos_path, uint32_t* packed);
+
+// ---- Directory search ---------------------------------------------------------------
+struct SearchRec {
+  std::string name;  // upper case, as DOS shows it
+  uint8_t attr = 0;
+  int64_t size = 0;
+  uint32_t time = 0;  // packed DOS date and time
+};
+// All entries of the folder of pattern ("C:\PLX\*.*", "*.ZIP", "X?.DAT") whose name
+// matches (DOS wildcard rules) and whose attributes pass the DOS rule: files with no
+// hidden/system/directory bit always, the others only when attr asks for them. Host
+// names that are not valid 8.3 names are passed over and counted in *passed_over;
+// symbolic links to folders are never listed. "." and ".." come first in a folder that
+// is not a drive root when directories are asked for. Returns 0, or 2/3/18 as DOS would
+// (18 when nothing matched).
+int FindFiles(std::string_view pattern, uint8_t attr, std::vector<SearchRec>& out,
+              int* passed_over = nullptr);
+// True when the pattern matches a name by the DOS wildcard rules (* and ?, per part).
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ---- Drives, date, environment ------------------------------------------------------
+// Free and total bytes of a drive (0: current); -1 for an invalid drive.
+int64_t DiskFree(char drive);
+int64_t DiskSize(char drive);
+
+struct Date {
+  int year = 0, month = 0, day = 0;
+  int day_of_week = 0;  // 0 Sunday
+};
+Date Today();
+// Fixes the date that Today reports (tests, the demo's reproducible bytes); nullopt frees it.
+void SetToday(std::optional<Date> date);
+
+// Host path of a program looked up as DOS does: the name ignoring case in the current
+// directory, then in each folder of PATH. "" when absent.
+std::string FindProgram(std::string_view name);
+
+// ---- Fatal disk errors --------------------------------------------------------------
+// A read, write or seek that fails on an open file ends the program: the terminal is
+// given back, one line names the error number and the file, and the number is the exit
+// code. Tests replace the handler (it must not return).
+using FatalHandler = std::function<void(int error, const std::string& file)>;
+void SetFatalHandler(FatalHandler handler);
+[[noreturn]] void FatalDiskError(int error, const std::string& file);
+
+}  // namespace dos

@@ -1,0 +1,49 @@
+// The one interface between the program and the terminal. Everything the program shows
+// is in the grid (screen.h); a Display sends the grid out and brings input in. The
+// default Display does nothing, the terminal one (terminal.cpp) speaks ncursesw, and the
+// headless one (headless.h) plays a test's script of keys.
+#pragma once
+
+#include <memory>
+
+#include "tui/keys.h"
+#include "tui/screen.h"
+
+namespace tui {
+
+struct Display {
+  virtual ~Display() = default;
+  // Sends the grid and the cursor to the terminal (changed cells only).
+  virtual void Present() {}
+  // Waits up to timeout_ms (-1: for ever) for one input event; false when none came.
+  virtual bool PollEvent(InputEvent& event, int timeout_ms) {
+    (void)event;
+    (void)timeout_ms;
+    return false;
+  }
+  virtual void Sleep(int ms) { (void)ms; }
+  virtual void Beep() {}
+  // Leave and re-enter full-screen mode around a child program.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Gives the user's terminal back for good; safe to call more than once.
+  virtual void Close() {}
+};
+
+Display& CurrentDisplay();
+void SetDisplay(std::unique_ptr<Display> display);
+
+struct TerminalOptions {
+  bool mouse = true;
+};
+// Opens the real terminal (ncursesw) as the current display; false when stdin/stdout
+// are not a terminal.
+bool OpenTerminal(const TerminalOptions& options);
+// Gives the terminal back; used on every way out of the program (normal end, fatal
+// stops, signals, uncaught exceptions).
+void CloseTerminal();
+
+// The terminal bell (rejected keys and error pop-ups).
+void Beep();
+
+}  // namespace tui
