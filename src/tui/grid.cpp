@@ -1,0 +1,13 @@
+// The cell grid itself; everything that draws lives in screen.cpp.
+#include "tui/screen.h"
+
+namespace tui {
+
+int ScreenRows = kRows;
+
+std::array<Cell, kColumns * kRows>& Cells() {
+  static std::array<Cell, kColumns * kRows> cells{};
+  return cells;
+}
+
+}  // namespace tui
