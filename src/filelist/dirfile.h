@@ -1,0 +1,31 @@
+// Record access to an area's .DIR file: record 0 is the header, whose Blocks field is the
+// entry count; records 1..n are the entries in list order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/records.h"
+#include "dos/dos.h"
+
+namespace filelist {
+
+struct DirFile {
+  dos::File file;
+};
+// Opens an existing .DIR file read/write (shared). Returns a DOS error.
+int OpenDirFile(std::string_view dos_path, DirFile& dir);
+int CreateDirFile(std::string_view dos_path, DirFile& dir);
+void CloseDirFile(DirFile& dir);
+// Whole 147-byte records in the file (a trailing partial record is not counted).
+int32_t RecordCount(DirFile& dir);
+app::FileEntry ReadRecord(DirFile& dir, int32_t index);
+void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry);
+
+// Sets the header's entry count of the area's .DIR file to its number of entry records,
+// writing the shared working record (with that count in Blocks) as record 0. Shows
+// "Error reading " + path + " - " + error on row 13 when the file cannot be opened.
+void RefreshDirHeader(const app::AreaRecord& area);
+
+}  // namespace filelist
