@@ -56,10 +56,6 @@ std::string ShortName(const uint8_t* field) {
   return UpperAscii(name);
 }
 
-ReaderOutcome Damage(const ArchiveRequest& request, const std::string& what) {
-  return {ReadResult::kDamage, request.path + " is damaged: " + what};
-}
-
 }  // namespace
 
 ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table) {
@@ -68,13 +64,13 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
   ArchiveSource& source = *request.source;
   uint8_t first = 0;
   if (!ReadExact(source, 0, &first, 1) || first != kMarker) {
-    return Damage(request, "it does not begin with an ARC header.");
+    return Damaged(request, "it does not begin with an ARC header.");
   }
   int64_t at = 0;
   for (;;) {
     uint8_t lead[2];
     if (!ReadExact(source, at, lead, 2)) {
-      return {ReadResult::kReadFailed, "Cannot read the contents of " + request.path + "."};
+      return ReadFailed(request);
     }
     uint8_t marker = lead[0], method = lead[1];
     if (method == kEndOfArchive) break;
@@ -82,14 +78,14 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
     if (method != kEndOfDirectory) {
       std::array<uint8_t, kOriginalOffset + 4> header{};
       if (!ReadExact(source, at, header.data() + 2, kFixedPart)) {
-        return {ReadResult::kReadFailed, "Cannot read the contents of " + request.path + "."};
+        return ReadFailed(request);
       }
       at += kFixedPart;
       int64_t packed = Le32(&header[kPackedOffset]);
       int64_t original = packed;
       if (method != kOldStored) {
         if (!ReadExact(source, at, &header[kOriginalOffset], 4)) {
-          return Damage(request, "a member header is cut short.");
+          return Damaged(request, "a member header is cut short.");
         }
         at += 4;
         original = Le32(&header[kOriginalOffset]);
@@ -97,9 +93,8 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
       if (method == kDirectory) packed = original = 0;
       DosDateTime when = UnpackDosDateTime(Le16(&header[kDateOffset]), Le16(&header[kTimeOffset]));
       int64_t percent = std::min<int64_t>(SavingPercent(packed, original), 99);
-      std::string date = TwoDigits(when.month) + "/" + TwoDigits(when.day) + "/" +
-                         TwoDigits((when.year - 1900) % 100);
-      std::string time = TwoDigits(when.hour) + ":" + TwoDigits(when.minute);
+      std::string date = DateText(when.month, when.day, (when.year - 1900) % 100);
+      std::string time = TimeText(when.hour, when.minute);
       // A directory's own sizes stay out of the totals; its members count themselves.
       AddMember(table,
                 MemberRow(ShortName(&header[kNameOffset]), original, packed, percent,

@@ -75,9 +75,8 @@ ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table
     DosDateTime when = h[kHostOsOffset] == kUnixHost
                            ? LocalDateTime(Le32(h + kUnixTimeOffset))
                            : UnpackDosDateTime(Le16(h + kDateOffset), Le16(h + kTimeOffset));
-    std::string date =
-        TwoDigits(when.month) + "/" + TwoDigits(when.day) + "/" + TwoDigits(when.year - 1900);
-    std::string time = TwoDigits(when.hour) + ":" + TwoDigits(when.minute);
+    std::string date = DateText(when.month, when.day, when.year - 1900);
+    std::string time = TimeText(when.hour, when.minute);
     AddMember(table,
               MemberRow(name, original, packed, SavingPercent(packed, original),
                         MethodText(h[kMethodOffset]), date, time),

@@ -39,7 +39,7 @@ int ListArchive(const std::string& host_path, std::ostream& out, std::ostream& e
     return 1;
   }
   if (source.Size() < 1 || (family == ArchiveFamily::kArc && !ArcExtensionOk(name))) {
-    err << "Cannot read the contents of " << shown << ".\n";
+    err << CannotReadText(shown) << "\n";
     return 1;
   }
   MemberTable table;

@@ -67,7 +67,7 @@ std::string Level2Name(const std::vector<uint8_t>& header) {
 std::string TwelveHourTime(int hour, int minute) {
   char suffix = hour > 11 ? 'p' : 'a';
   if (hour > 12) hour -= 12;
-  return TwoDigits(hour) + ":" + TwoDigits(minute) + suffix;
+  return TimeText(hour, minute) + suffix;
 }
 
 }  // namespace
@@ -98,8 +98,7 @@ ReaderOutcome ReadLzhDirectory(const ArchiveRequest& request, MemberTable& table
       }();
       when = UnpackDosDateTime(Le16(&h[kDateOffset]), Le16(&h[kTimeOffset]));
     }
-    std::string date =
-        TwoDigits(when.month) + "/" + TwoDigits(when.day) + "/" + TwoDigits(when.year % 100);
+    std::string date = DateText(when.month, when.day, when.year % 100);
     AddMember(
         table,
         MemberRow(SplitDosPath(stored), original, packed, SavingPercent(packed, original),

@@ -147,6 +147,26 @@ std::string TwoDigits(int n) {
   return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
+std::string DateText(int month, int day, int year) {
+  return TwoDigits(month) + "/" + TwoDigits(day) + "/" + TwoDigits(year);
+}
+
+std::string TimeText(int hour, int minute) {
+  return TwoDigits(hour) + ":" + TwoDigits(minute);
+}
+
+std::string CannotReadText(std::string_view path) {
+  return "Cannot read the contents of " + std::string(path) + ".";
+}
+
+ReaderOutcome ReadFailed(const ArchiveRequest& request) {
+  return {ReadResult::kReadFailed, CannotReadText(request.path)};
+}
+
+ReaderOutcome Damaged(const ArchiveRequest& request, std::string_view what) {
+  return {ReadResult::kDamage, request.path + " is damaged: " + std::string(what)};
+}
+
 std::string MemberRow(std::string_view name, int64_t original, int64_t compressed, int64_t percent,
                       std::string_view method, std::string_view date, std::string_view time) {
   std::string row(name);

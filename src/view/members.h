@@ -93,6 +93,10 @@ struct ReaderOutcome {
   ReadResult result = ReadResult::kListed;
   std::string message;  // for everything but kListed
 };
+// "Cannot read the contents of " + path + ".", the viewer's text for an unreadable archive.
+std::string CannotReadText(std::string_view path);
+ReaderOutcome ReadFailed(const ArchiveRequest& request);
+ReaderOutcome Damaged(const ArchiveRequest& request, std::string_view what);
 
 // ---- Shared rules ----------------------------------------------------------------------
 // The MS-DOS packed pair: date bits 0-4 day, 5-8 month, 9-15 year - 1980; time bits 0-4
@@ -118,6 +122,9 @@ std::string SizeRatioPercent(int64_t total_compressed, int64_t total_original, i
 
 // A number of at least two digits: 5 -> "05", 105 -> "105".
 std::string TwoDigits(int n);
+// month "/" day "/" year and hour ":" minute, each number in at least two digits.
+std::string DateText(int month, int day, int year);
+std::string TimeText(int hour, int minute);
 // The name padded to 12 (a longer one stays whole), both sizes right-aligned in 8 and the
 // percent value in 3 (wider numbers stay whole), "% ", the method text, date and time.
 std::string MemberRow(std::string_view name, int64_t original, int64_t compressed, int64_t percent,

@@ -232,9 +232,8 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
     std::string stored(reinterpret_cast<const char*>(variable.data()),
                        std::min(name_length, kListedNameLimit));
     DosDateTime when = UnpackDosDateTime(Le16(h + kDateOffset), Le16(h + kTimeOffset));
-    std::string date =
-        TwoDigits(when.month) + "/" + TwoDigits(when.day) + "/" + TwoDigits(when.year - 1900);
-    std::string time = TwoDigits(when.hour) + ":" + TwoDigits(when.minute);
+    std::string date = DateText(when.month, when.day, when.year - 1900);
+    std::string time = TimeText(when.hour, when.minute);
     AddMember(
         table,
         MemberRow(SplitDosPath(stored), original64, packed64, SavingPercent(packed64, original64),

@@ -65,12 +65,7 @@ std::string Row(const uint8_t* entry, const std::string& name) {
   int64_t packed = Le32(entry + kPackedOffset);
   int64_t percent = std::min<int64_t>(SavingPercent(packed, original), 99);
   return MemberRow(UpperAscii(name), original, packed, percent, MethodText(entry[kMethodOffset]),
-                   TwoDigits(month) + "/" + TwoDigits(when.day) + "/" + TwoDigits(year),
-                   TwoDigits(hour) + ":" + TwoDigits(minute));
-}
-
-ReaderOutcome Damage(const ArchiveRequest& request, const std::string& what) {
-  return {ReadResult::kDamage, request.path + " is damaged: " + what};
+                   DateText(month, when.day, year), TimeText(hour, minute));
 }
 
 }  // namespace
@@ -81,30 +76,30 @@ ReaderOutcome ReadZooDirectory(const ArchiveRequest& request, MemberTable& table
   ArchiveSource& source = *request.source;
   uint8_t header[kFirstEntryOffset + 4];
   if (!ReadExact(source, 0, header, 3) || std::memcmp(header, "ZOO", 3) != 0) {
-    return Damage(request, "it does not begin with ZOO.");
+    return Damaged(request, "it does not begin with ZOO.");
   }
   if (!ReadExact(source, 0, header, sizeof header) ||
       std::memcmp(header + kHeaderSignatureOffset, kSignature, 4) != 0) {
-    return Damage(request, "its header is cut short or has a wrong signature.");
+    return Damaged(request, "its header is cut short or has a wrong signature.");
   }
   int64_t at = Le32(header + kFirstEntryOffset);
   for (;;) {
     std::array<uint8_t, kFixedPart + 2> entry{};
     if (!ReadExact(source, at, entry.data(), kFixedPart) ||
         std::memcmp(entry.data(), kSignature, 4) != 0) {
-      return Damage(request, "a directory entry is cut short or has a wrong signature.");
+      return Damaged(request, "a directory entry is cut short or has a wrong signature.");
     }
     int64_t next = Le32(&entry[kNextOffset]);
     if (next == 0) break;
     // The chain only ever runs forward; one that turns back would go round for ever.
-    if (next <= at) return Damage(request, "its directory chain turns back.");
+    if (next <= at) return Damaged(request, "its directory chain turns back.");
     if (!ReadExact(source, at + kFixedPart, &entry[kFixedPart], 2)) {
-      return Damage(request, "it ends in the middle of the names.");
+      return Damaged(request, "it ends in the middle of the names.");
     }
     size_t long_length = entry[kFixedPart], dir_length = entry[kFixedPart + 1];
     uint8_t names[255 * 2];
     if (!ReadExact(source, at + kFixedPart + 2, names, long_length + dir_length)) {
-      return Damage(request, "it ends in the middle of the names.");
+      return Damaged(request, "it ends in the middle of the names.");
     }
     std::string name = UpToNul(names, long_length);
     if (name.empty()) {
