@@ -13,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,12 +73,12 @@ void WriteZip(const std::filesystem::path& file) {
   std::ofstream(file, std::ios::binary) << out;
 }
 
-// Exit status of a program run with its output sent to /dev/null; -1 when it did not run.
-int Spawn(const std::vector<std::string>& argv) {
+// Exit status of a program run with its output sent to output; -1 when it did not run.
+int Spawn(const std::vector<std::string>& argv, const char* output = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -110,13 +112,27 @@ struct NullBuffer : std::streambuf {
 }  // namespace
 
 int main() {
-  auto folder = std::filesystem::temp_directory_path() /
-                ("morvel-bench-list-" + std::to_string(getpid()));
+  auto folder =
+      std::filesystem::temp_directory_path() / ("morvel-bench-list-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::string zip = (folder / "BENCH.ZIP").string();
   WriteZip(zip);
-  std::cout << "archive: " << kMembers << " members, "
-            << std::filesystem::file_size(zip) / 1024 << " KiB\n";
+  std::cout << "archive: " << kMembers << " members, " << std::filesystem::file_size(zip) / 1024
+            << " KiB\n";
+
+  // The program lists only once its command line knows --list: check before timing it.
+  std::string check = (folder / "LISTING.TXT").string();
+  Spawn({MORVEL_BINARY, "--list", zip}, check.c_str());
+  std::ifstream listing(check);
+  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  bool binary_lists = text.find("Files stored in zip : 50000\n") != std::string::npos;
+
+  std::ostringstream own;
+  if (view::ListArchive(zip, own, std::cerr) != 0 ||
+      own.str().find("Files stored in zip : 50000\n") == std::string::npos) {
+    std::cerr << "ListArchive did not list the 50,000 members\n";
+    return 1;
+  }
 
   NullBuffer null_buffer;
   std::ostream null_out(&null_buffer);
@@ -127,9 +143,16 @@ int main() {
   std::vector<Lister> listers = {
       {"ListArchive (in process)",
        BestMs([&] { return view::ListArchive(zip, null_out, std::cerr) == 0; })},
-      {"morvel --list", BestMs([&] { return Spawn({MORVEL_BINARY, "--list", zip}) == 0; })},
-      {"unzip -Z1", BestMs([&] { return Spawn({"unzip", "-Z1", zip}) == 0; })},
-      {"lsar", BestMs([&] { return Spawn({"lsar", zip}) == 0; })},
+      {"morvel --list", binary_lists ? BestMs([&] {
+         return Spawn({MORVEL_BINARY, "--list", zip}) == 0;
+       })
+                                     : -1},
+      {"unzip -Z1", BestMs([&] {
+         return Spawn({"unzip", "-Z1", zip}) == 0;
+       })},
+      {"lsar", BestMs([&] {
+         return Spawn({"lsar", zip}) == 0;
+       })},
   };
   std::filesystem::remove_all(folder);
 

@@ -66,7 +66,7 @@ ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table
                    names.size())) {
       break;
     }
-    const void* nul = std::memchr(names.data(), 0, names.size());
+    const void* nul = names.empty() ? nullptr : std::memchr(names.data(), 0, names.size());
     size_t name_length = nul ? static_cast<const uint8_t*>(nul) - names.data() : names.size();
     std::string name(reinterpret_cast<const char*>(names.data()),
                      std::min(name_length, kNameLimit));

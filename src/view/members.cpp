@@ -34,7 +34,7 @@ std::string PadLeft(std::string text, size_t width) {
 }  // namespace
 
 size_t MemorySource::ReadAt(int64_t offset, void* buffer, size_t n) {
-  if (offset < 0 || offset >= Size()) return 0;
+  if (n == 0 || offset < 0 || offset >= Size()) return 0;
   size_t count = std::min(n, bytes_.size() - static_cast<size_t>(offset));
   std::memcpy(buffer, bytes_.data() + offset, count);
   return count;
@@ -60,7 +60,7 @@ bool HostFileSource::Open(const std::string& host_path) {
 }
 
 size_t HostFileSource::ReadAt(int64_t offset, void* buffer, size_t n) {
-  if (fd_ < 0 || offset < 0 || offset >= size_) return 0;
+  if (n == 0 || fd_ < 0 || offset < 0 || offset >= size_) return 0;
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
@@ -144,7 +144,9 @@ std::string SizeRatioPercent(int64_t total_compressed, int64_t total_original, i
 }
 
 std::string TwoDigits(int n) {
-  return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+  std::string text = std::to_string(n);
+  if (n >= 0 && n < 10) text.insert(text.begin(), '0');
+  return text;
 }
 
 std::string DateText(int month, int day, int year) {

@@ -23,6 +23,12 @@ Listed ListBytes(view::ArchiveFamily family, const std::string& bytes, const std
   return listed;
 }
 
+std::string Noise(size_t n) {
+  std::string noise;
+  for (size_t i = 0; i < n; ++i) noise += static_cast<char>((i * 7919) % 251);
+  return noise;
+}
+
 RowFields SplitRow(const std::string& row) {
   RowFields f;
   std::vector<std::string> words = Words(row);

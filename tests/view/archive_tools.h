@@ -40,6 +40,9 @@ struct Listed {
 // Runs one family's reader over bytes held in memory, as the viewer would for path.
 Listed ListBytes(view::ArchiveFamily family, const std::string& bytes, const std::string& path);
 
+// Bytes that do not pack: the archivers store them.
+std::string Noise(size_t n);
+
 // A row's fields, found by their columns.
 struct RowFields {
   std::string name, method, date, time;

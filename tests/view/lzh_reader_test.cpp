@@ -101,9 +101,7 @@ TEST(LzhReader, MatchesWhatLhaPutInAtEveryHeaderLevel) {
   view_test::ScratchFolder folder;
   folder.Write("README.TXT", std::string(3000, 'r'));
   folder.Write("DOC/NOTE.TXT", "a short note");
-  std::string noise;
-  for (int i = 0; i < 4000; ++i) noise += static_cast<char>((i * 7919) % 251);
-  folder.Write("NOISE.BIN", noise);
+  folder.Write("NOISE.BIN", view_test::Noise(4000));
   for (char level : {'0', '1', '2'}) {
     SCOPED_TRACE(level);
     std::string archive = std::string("L") + level + ".LZH";

@@ -183,9 +183,7 @@ TEST(ZipReader, MatchesWhatZipPutInWrittenToAFileAndToAPipe) {
   view_test::ScratchFolder folder;
   folder.Write("README.TXT", std::string(3000, 'r'));
   folder.Write("DOCS/MANUAL.TXT", "manual");
-  std::string noise;
-  for (int i = 0; i < 4000; ++i) noise += static_cast<char>((i * 7919) % 251);
-  folder.Write("NOISE.BIN", noise);
+  folder.Write("NOISE.BIN", view_test::Noise(4000));
   std::vector<std::string> files = {"README.TXT", "DOCS/MANUAL.TXT", "NOISE.BIN"};
   std::vector<std::string> to_file = {"zip", "-q", "-D", "FILE.ZIP"};
   to_file.insert(to_file.end(), files.begin(), files.end());
