@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -28,6 +29,9 @@ struct Display {
   virtual void Resume() {}
   // Gives the user's terminal back for good; safe to call more than once.
   virtual void Close() {}
+  // An event KeyWaiting looked at and left for the next read (keys.cpp); it belongs to
+  // the display it came from, so a new display never sees a stale one.
+  std::optional<InputEvent> unread;
 };
 
 Display& CurrentDisplay();
