@@ -84,7 +84,8 @@ struct TerminalDisplay final : Display {
   void DrawNotice();
   void ShowCursor();
   std::optional<RawKey> FromCursesKey(int key) const;
-  InputEvent AfterEscape();
+  std::optional<InputEvent> AfterEscape();
+  bool SkipUnknownSequence(wint_t introducer);
   bool MouseEvent(InputEvent& event);
 };
 
@@ -131,6 +132,17 @@ void TerminalDisplay::SetUpKeys(const TerminalOptions& options) {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
+  // Cursor keys in the terminal's normal mode, for terminals that ignore the keypad
+  // mode ncurses asks for.
+  constexpr std::pair<const char*, int> kNormalModeKeys[] = {
+      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+      {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},
+      {"\033OA", KEY_UP},   {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+      {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
+  };
+  for (const auto& [sequence, code] : kNormalModeKeys) {
+    if (key_defined(sequence) != code) define_key(sequence, code);
+  }
   for (std::string_view name : terminal::ExtendedKeyNames()) {
     const std::string cap(name);
     const char* sequence = tigetstr(const_cast<char*>(cap.c_str()));
@@ -252,7 +264,7 @@ std::optional<RawKey> TerminalDisplay::FromCursesKey(int key) const {
   return terminal::CursesKeyToRaw(key);
 }
 
-InputEvent TerminalDisplay::AfterEscape() {
+std::optional<InputEvent> TerminalDisplay::AfterEscape() {
   // Alt+key arrives as ESC and the key at once; ncurses has already waited the Esc
   // delay, so whatever belongs to the ESC is read by now.
   wtimeout(stdscr, 0);
@@ -262,10 +274,23 @@ InputEvent TerminalDisplay::AfterEscape() {
     if (auto raw = terminal::AltCursesKeyToRaw(static_cast<int>(next))) return KeyEvent(*raw);
     ungetch(static_cast<int>(next));
   } else if (kind == OK) {
+    if ((next == '[' || next == 'O') && SkipUnknownSequence(next)) return std::nullopt;
     if (auto raw = terminal::AltKeyToRaw(static_cast<int>(next))) return KeyEvent(*raw);
     unget_wch(static_cast<wchar_t>(next));
   }
   return KeyEvent(RawKey{key::Esc, 1});
+}
+
+bool TerminalDisplay::SkipUnknownSequence(wint_t introducer) {
+  // A key sequence this terminal's description does not know (ESC [ params final, or
+  // ESC O final) is dropped whole, so its tail never reaches a field as typed text.
+  wint_t ch = 0;
+  if (introducer == 'O') return wget_wch(stdscr, &ch) == OK;
+  while (wget_wch(stdscr, &ch) == OK) {
+    if (ch >= 0x40 && ch <= 0x7E) return true;
+    if (ch < 0x20 || ch > 0x3F) return true;  // not a sequence after all; give up on it
+  }
+  return true;
 }
 
 bool TerminalDisplay::MouseEvent(InputEvent& event) {

@@ -125,7 +125,7 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
   if (ch < 0x20) return static_cast<uint8_t>(ch);  // control keys are typed as themselves
-  for (int byte = 0x80; byte < 0x100; ++byte) {
+  for (int byte = 0x7F; byte < 0x100; ++byte) {
     if (kCp437[byte] == ch) return static_cast<uint8_t>(byte);
   }
   return std::nullopt;
