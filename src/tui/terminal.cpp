@@ -17,6 +17,8 @@
 
 #include "tui/display.h"
 #include "tui/terminal_internal.h"
+// Last: it defines every capability name as a macro.
+#include <term.h>
 
 namespace tui {
 namespace {
@@ -41,8 +43,15 @@ InputEvent KeyEvent(RawKey raw) {
 
 // Wide characters need a UTF-8 locale; take the user's, or C.UTF-8 where theirs is not.
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  // Only the character type: numbers must keep their decimal point whatever the locale.
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// A string capability of the terminal; nullptr when it has none.
+const char* Capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
 struct TerminalDisplay final : Display {
@@ -58,6 +67,10 @@ struct TerminalDisplay final : Display {
   int left = 0, top = 0;
   bool fits = false;
   int cursor_visibility = -1;
+  // DECSCUSR where the terminal has it: steady underline (normal) and block (insert).
+  const char* set_shape = nullptr;
+  const char* reset_shape = nullptr;
+  int cursor_shape = -1;
   std::vector<std::pair<int, RawKey>> extended_keys;
   int lost_reads = 0;
 
@@ -83,6 +96,8 @@ struct TerminalDisplay final : Display {
   void DrawRow(int y);
   void DrawNotice();
   void ShowCursor();
+  void Send(const char* sequence);
+  void ResetCursorShape();
   std::optional<RawKey> FromCursesKey(int key) const;
   std::optional<InputEvent> AfterEscape();
   bool SkipUnknownSequence(wint_t introducer);
@@ -144,9 +159,8 @@ void TerminalDisplay::SetUpKeys(const TerminalOptions& options) {
     if (key_defined(sequence) != code) define_key(sequence, code);
   }
   for (std::string_view name : terminal::ExtendedKeyNames()) {
-    const std::string cap(name);
-    const char* sequence = tigetstr(const_cast<char*>(cap.c_str()));
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+    const char* sequence = Capability(std::string(name).c_str());
+    if (sequence == nullptr) continue;
     const int code = key_defined(sequence);
     if (code > 0) extended_keys.emplace_back(code, *terminal::ExtendedKeyToRaw(name));
   }
@@ -225,9 +239,16 @@ void TerminalDisplay::ShowCursor() {
   int x, y, start, end;
   GetCursorState(x, y, start, end);
   // A start line below the end line hides the cursor; a tall one is the insert block.
-  const int visibility = start > end ? 0 : (end - start >= 3 ? 2 : 1);
+  const bool block = end - start >= 3;
+  int visibility = start > end ? 0 : 1;
+  if (visibility == 1 && set_shape != nullptr) {
+    const int shape = block ? 2 : 4;
+    if (shape != cursor_shape) Send(tiparm(set_shape, shape));
+    cursor_shape = shape;
+  } else if (visibility == 1 && block) {
+    visibility = 2;  // without shapes, the "very visible" cursor stands in for the block
+  }
   if (visibility != cursor_visibility) {
-    // Terminals without a block cursor get the normal one.
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
     cursor_visibility = visibility;
   }
@@ -355,12 +376,25 @@ bool TerminalDisplay::PollEvent(InputEvent& event, int timeout_ms) {
   }
 }
 
+// A capability string straight to this display's terminal (putp would go to stdout).
+void TerminalDisplay::Send(const char* sequence) {
+  static FILE* target = nullptr;
+  target = out;
+  tputs(sequence, 1, [](int ch) { return std::fputc(ch, target); });
+  std::fflush(out);
+}
+
+void TerminalDisplay::ResetCursorShape() {
+  if (reset_shape != nullptr && cursor_shape != -1) Send(reset_shape);
+  cursor_shape = -1;
+}
+
 void TerminalDisplay::Suspend() {
   if (!open || suspended) return;
+  ResetCursorShape();
   endwin();
   // The child program starts on a clear terminal.
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+  if (const char* clear = Capability("clear")) Send(clear);
   std::fflush(out);
   suspended = true;
 }
@@ -379,7 +413,10 @@ void TerminalDisplay::Resume() {
 void TerminalDisplay::Close() {
   if (!open) return;
   open = false;
-  if (!suspended) endwin();
+  if (!suspended) {
+    ResetCursorShape();
+    endwin();
+  }
   suspended = false;
   std::fflush(out);
 }
@@ -435,6 +472,8 @@ std::unique_ptr<Display> OpenOn(FILE* out, FILE* in, const char* term,
   display->open = true;
   display->SetUpKeys(options);
   display->SetUpColours();
+  display->set_shape = Capability("Ss");
+  display->reset_shape = Capability("Se");
   leaveok(stdscr, FALSE);
   return display;
 }

@@ -327,6 +327,38 @@ TEST_F(PtyTerminal, NoColorShowsHighlightsInReverseVideo) {
   EXPECT_EQ(sent.find("\x1b[41m"), std::string::npos);
 }
 
+TEST_F(PtyTerminal, SuspendGivesTheTerminalToAChildAndResumeRepaintsEverything) {
+  Open(80, 25);
+  ShowTitleScreen();
+  CurrentDisplay().Present();
+  Sent();
+  CurrentDisplay().Suspend();
+  const std::string suspended = Sent();
+  EXPECT_NE(suspended.find("\x1b[?1049l"), std::string::npos);    // the user's own screen
+  EXPECT_NE(suspended.find("\x1b[H\x1b[2J"), std::string::npos);  // cleared for the child
+  CurrentDisplay().Present();                                     // nothing while away
+  EXPECT_EQ(Sent(), "");
+  CurrentDisplay().Resume();
+  CurrentDisplay().Present();
+  EXPECT_NE(Sent().find("File Area Manager"), std::string::npos);
+}
+
+TEST_F(PtyTerminal, TheCursorShowsItsShapeAndPlaceInTheCentredScreen) {
+  Open(100, 30);
+  SetCursorPos(5, 3);
+  CursorBlock();
+  CurrentDisplay().Present();
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[2 q"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[5;15H"), std::string::npos) << sent;  // row 3+2, column 5+10
+  CursorNormal();
+  CurrentDisplay().Present();
+  EXPECT_NE(Sent().find("\x1b[4 q"), std::string::npos);
+  CursorOff();
+  CurrentDisplay().Present();
+  EXPECT_NE(Sent().find("\x1b[?25l"), std::string::npos);
+}
+
 TEST_F(PtyTerminal, CloseGivesTheTerminalBackOnceAndLaterCallsDoNothing) {
   Open(80, 25);
   CurrentDisplay().Present();
