@@ -65,9 +65,9 @@ int CoveredLength(const std::string& host, const std::string& folder) {
 }
 
 // The DOS form of an absolute host path through the drive folders as `folder_of` gives
-// them; the longest covering folder wins.
+// them; the longest covering folder wins. Names keep their host case unless `upper`.
 template <typename FolderOf>
-std::optional<std::string> DosPathThrough(const std::string& host, FolderOf folder_of) {
+std::optional<std::string> DosPathThrough(const std::string& host, bool upper, FolderOf folder_of) {
   char best = 0;
   int best_length = -1;
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
@@ -88,11 +88,23 @@ std::optional<std::string> DosPathThrough(const std::string& host, FolderOf fold
       std::string_view part(rest.data() + start, end - start);
       // A host name with no 8.3 form cannot be reached from DOS.
       if (!IsValid83(part)) return std::nullopt;
-      parts.push_back(Upper(part));
+      parts.push_back(upper ? Upper(part) : std::string(part));
     }
     start = end + 1;
   }
   return FormatPath(best, parts);
+}
+
+std::optional<std::string> DosForm(const std::string& host_path, bool upper) {
+  std::string host = NormalHostPath(host_path);
+  auto plain = DosPathThrough(
+      host, upper, [](char letter) -> std::optional<std::string> { return Drive(letter).folder; });
+  if (plain) return plain;
+  // The same folder reached through symbolic links (getcwd gives the resolved path).
+  std::optional<std::string> real = RealHostPath(host);
+  if (!real) return std::nullopt;
+  return DosPathThrough(*real, upper,
+                        [](char letter) { return RealHostPath(Drive(letter).folder); });
 }
 
 std::string Trim(std::string_view s) {
@@ -191,7 +203,9 @@ void UseDefaultDrives() {
 
 void AdoptHostCurrentDirectory() {
   std::string cwd = NormalHostPath(HostCurrentDirectory());
-  std::optional<std::string> start = DosPath(cwd);
+  // In the host's case, so that of two folders differing only in case the right one is
+  // current.
+  std::optional<std::string> start = DosForm(cwd, false);
   for (char letter = 'Z'; !start && letter >= 'C'; --letter) {
     if (!IsMapped(letter) && MapDrive(letter, cwd, nullptr)) start = std::string(1, letter) + ":\\";
   }
@@ -199,14 +213,7 @@ void AdoptHostCurrentDirectory() {
 }
 
 std::optional<std::string> DosPath(const std::string& host_path) {
-  std::string host = NormalHostPath(host_path);
-  auto plain = DosPathThrough(
-      host, [](char letter) -> std::optional<std::string> { return Drive(letter).folder; });
-  if (plain) return plain;
-  // The same folder reached through symbolic links (getcwd gives the resolved path).
-  std::optional<std::string> real = RealHostPath(host);
-  if (!real) return std::nullopt;
-  return DosPathThrough(*real, [](char letter) { return RealHostPath(Drive(letter).folder); });
+  return DosForm(host_path, true);
 }
 
 int64_t DiskFree(char drive) {

@@ -103,10 +103,12 @@ class HostCwdTest : public testing_support::DosTest {
 
 TEST_F(HostCwdTest, StartDirectoryInsideADrive) {
   fs::create_directories(Host("plx"));
+  fs::create_directories(Host("PLX"));
   fs::current_path(Host("plx"));
   dos::AdoptHostCurrentDirectory();
   EXPECT_EQ(dos::CurrentDrive(), 'C');
   EXPECT_EQ(dos::CurrentDirectory(), "C:\\PLX");
+  EXPECT_EQ(dos::HostPath(""), Host("plx").string());  // the folder itself, not its twin
 }
 
 TEST_F(HostCwdTest, StartDirectoryOutsideEveryDriveGetsADriveOfItsOwn) {
