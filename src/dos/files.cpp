@@ -87,9 +87,10 @@ int Create(std::string_view dos_path, File& file) {
   if (int e = Resolve(dos_path, r)) return e;
   if (r.dos.parts.empty()) return kAccessDenied;
   if (r.exists) {
+    // A dangling symbolic link is not followed to create its target wherever it points.
     struct stat st;
-    if (::stat(r.host.c_str(), &st) == 0 &&
-        (!S_ISREG(st.st_mode) || (AttributesOf(st) & kReadOnly))) {
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (AttributesOf(st) & kReadOnly)) {
       return kAccessDenied;
     }
   } else if (!IsValid83(r.dos.parts.back())) {

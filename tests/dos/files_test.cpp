@@ -123,6 +123,31 @@ TEST_F(FilesTest, DiskErrorsOnAnOpenFileStopTheProgram) {
   EXPECT_EQ(ReadHostFile("DATA.DAT"), "x");
 }
 
+TEST_F(FilesTest, AFullDiskIsReportedOrFatal) {
+  dos::File f;
+  f.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(f.fd, 0);
+  f.path = "C:\\FULL.DAT";
+  size_t written = 1;
+  EXPECT_EQ(dos::TryWrite(f, "abc", 3, &written), dos::kDiskFull);
+  EXPECT_EQ(written, 0u);
+  try {
+    dos::Write(f, "abc", 3);
+    FAIL() << "the write went through";
+  } catch (const FatalDiskStop& stop) {
+    EXPECT_EQ(stop.error, dos::kDiskFull);
+    EXPECT_EQ(stop.file, "C:\\FULL.DAT");
+  }
+  dos::Close(f);
+}
+
+TEST_F(FilesTest, CreateNeverFollowsADanglingLink) {
+  fs::create_symlink(root_.string() + "-target", Host("LINK.DAT"));
+  dos::File f;
+  EXPECT_EQ(dos::Create("LINK.DAT", f), dos::kAccessDenied);
+  EXPECT_FALSE(fs::exists(root_.string() + "-target"));
+}
+
 TEST_F(FilesTest, RenameWithinADrive) {
   WriteHostFile("PLX/a.txt", "a");
   fs::create_directories(Host("OTHER"));
