@@ -19,6 +19,16 @@ using testing_support::FatalDiskStop;
 
 class FilesTest : public testing_support::DosTest {};
 
+// The stop a file operation ends in, as "error N on FILE", or "no stop".
+std::string StopOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const FatalDiskStop& stop) {
+    return "error " + std::to_string(stop.error) + " on " + stop.file;
+  }
+  return "no stop";
+}
+
 TEST(ErrorFromErrno, Table) {
   const std::pair<int, int> cases[] = {
       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
@@ -106,20 +116,14 @@ TEST_F(FilesTest, DiskErrorsOnAnOpenFileStopTheProgram) {
   WriteHostFile("DATA.DAT", "x");
   dos::File f;
   ASSERT_EQ(dos::Open("data.dat", f, dos::Access::kReadOnly), 0);
-  try {
-    dos::Write(f, "y", 1);
-    FAIL() << "the write went through";
-  } catch (const FatalDiskStop& stop) {
-    EXPECT_EQ(stop.error, dos::kAccessDenied);
-    EXPECT_EQ(stop.file, "C:\\data.dat");
-  }
+  EXPECT_EQ(StopOf([&] { dos::Write(f, "y", 1); }), "error 5 on C:\\data.dat");
   size_t written = 1;
   EXPECT_EQ(dos::TryWrite(f, "y", 1, &written), dos::kAccessDenied);
   EXPECT_EQ(written, 0u);
-  EXPECT_THROW(dos::Seek(f, -5), FatalDiskStop);
+  EXPECT_EQ(StopOf([&] { dos::Seek(f, -5); }), "error 87 on C:\\data.dat");
   dos::Close(f);
   char c;
-  EXPECT_THROW(dos::Read(f, &c, 1), FatalDiskStop);
+  EXPECT_EQ(StopOf([&] { dos::Read(f, &c, 1); }), "error 6 on C:\\data.dat");
   EXPECT_EQ(ReadHostFile("DATA.DAT"), "x");
 }
 
@@ -131,13 +135,7 @@ TEST_F(FilesTest, AFullDiskIsReportedOrFatal) {
   size_t written = 1;
   EXPECT_EQ(dos::TryWrite(f, "abc", 3, &written), dos::kDiskFull);
   EXPECT_EQ(written, 0u);
-  try {
-    dos::Write(f, "abc", 3);
-    FAIL() << "the write went through";
-  } catch (const FatalDiskStop& stop) {
-    EXPECT_EQ(stop.error, dos::kDiskFull);
-    EXPECT_EQ(stop.file, "C:\\FULL.DAT");
-  }
+  EXPECT_EQ(StopOf([&] { dos::Write(f, "abc", 3); }), "error 39 on C:\\FULL.DAT");
   dos::Close(f);
 }
 
