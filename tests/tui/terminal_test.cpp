@@ -153,7 +153,7 @@ TEST(TerminalTables, MonochromeShowsHighlightsInReverse) {
 // A pseudo-terminal of a given size with the renderer opened on its far side.
 class PtyTerminal : public ::testing::Test {
  protected:
-  void Open(int cols, int rows, bool mouse = true) {
+  void Open(int cols, int rows, bool mouse = true, const char* term = "xterm-256color") {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(cols);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -162,7 +162,7 @@ class PtyTerminal : public ::testing::Test {
     in_ = fdopen(dup(slave_), "r");
     reader_ = std::thread([this] { Drain(); });
     UseHeadless();
-    auto display = terminal::OpenOn(out_, in_, "xterm-256color", TerminalOptions{mouse});
+    auto display = terminal::OpenOn(out_, in_, term, TerminalOptions{mouse});
     ASSERT_TRUE(display);
     SetDisplay(std::move(display));
   }
@@ -277,6 +277,28 @@ TEST_F(PtyTerminal, MousePressesReportTheirGridCellInACentredScreen) {
   EXPECT_EQ(GetKey(), 'x');
 }
 
+TEST_F(PtyTerminal, TheOlderMouseReportsOfTmuxWorkToo) {
+  Open(80, 25, true, "tmux-256color");
+  const auto report = [](int button, int x, int y) {
+    return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + x) +
+           static_cast<char>(32 + y);
+  };
+  Type(report(65, 40, 12));
+  EXPECT_EQ(GetKey(), key::MouseDown);
+  Type(report(0, 7, 9));
+  EXPECT_EQ(GetKey(), key::LeftButton);
+  ASSERT_TRUE(LastPressCell());
+  EXPECT_EQ(LastPressCell()->x, 7);
+  EXPECT_EQ(LastPressCell()->y, 9);
+}
+
+TEST_F(PtyTerminal, WithoutMouseCaptureClicksAreNotAsked) {
+  Open(80, 25, false);
+  CurrentDisplay().Present();
+  EXPECT_EQ(Sent().find("\x1b[?1000h"), std::string::npos);
+  EXPECT_FALSE(MousePresent);
+}
+
 TEST_F(PtyTerminal, PresentSendsOnlyWhatChanged) {
   Open(80, 25);
   ShowTitleScreen();
@@ -357,6 +379,15 @@ TEST_F(PtyTerminal, TheCursorShowsItsShapeAndPlaceInTheCentredScreen) {
   CursorOff();
   CurrentDisplay().Present();
   EXPECT_NE(Sent().find("\x1b[?25l"), std::string::npos);
+}
+
+TEST_F(PtyTerminal, EightColourTerminalsShowBrightForegroundsInBold) {
+  Open(80, 25, true, "xterm");
+  ClearRect(1, 1, 80, 25, 7, 0);
+  WriteAt(3, 5, 14, 1, "bright");
+  CurrentDisplay().Present();
+  const std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[0;1m\x1b[33m\x1b[44mbright"), std::string::npos) << sent;
 }
 
 TEST_F(PtyTerminal, CloseGivesTheTerminalBackOnceAndLaterCallsDoNothing) {
