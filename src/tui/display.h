@@ -24,7 +24,8 @@ struct Display {
   }
   virtual void Sleep(int ms) { (void)ms; }
   virtual void Beep() {}
-  // Leave and re-enter full-screen mode around a child program.
+  // Leave and re-enter full-screen mode around a child program: Suspend gives the user's
+  // screen back cleared; after Resume the next Present repaints every cell.
   virtual void Suspend() {}
   virtual void Resume() {}
   // Gives the user's terminal back for good; safe to call more than once.

@@ -54,7 +54,8 @@ void ScriptRaw(RawKey raw) {
 }
 
 size_t ScriptLeft() {
-  return Script().script.size();
+  // An event KeyWaiting has looked at is still unread.
+  return Script().script.size() + (Script().unread ? 1 : 0);
 }
 
 }  // namespace tui

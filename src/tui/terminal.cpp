@@ -148,7 +148,7 @@ void TerminalDisplay::SetUpKeys(const TerminalOptions& options) {
   meta(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   // Cursor keys in the terminal's normal mode, for terminals that ignore the keypad
-  // mode ncurses asks for.
+  // mode ncurses asks for; a sequence the description already gives keeps its meaning.
   constexpr std::pair<const char*, int> kNormalModeKeys[] = {
       {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
       {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},
@@ -156,7 +156,7 @@ void TerminalDisplay::SetUpKeys(const TerminalOptions& options) {
       {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
   };
   for (const auto& [sequence, code] : kNormalModeKeys) {
-    if (key_defined(sequence) != code) define_key(sequence, code);
+    if (key_defined(sequence) == 0) define_key(sequence, code);
   }
   for (std::string_view name : terminal::ExtendedKeyNames()) {
     const char* sequence = Capability(std::string(name).c_str());
@@ -447,7 +447,7 @@ void InstallGuards() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);

@@ -75,8 +75,9 @@ constexpr KeyPair kCursesKeys[] = {
     {KEY_B2, Scan(76)},     {KEY_C1, Scan(79)},   {KEY_C3, Scan(81)},        {KEY_BTAB, Scan(15)},
     {KEY_SHOME, Scan(71)},  {KEY_SR, Scan(72)},   {KEY_SPREVIOUS, Scan(73)}, {KEY_SLEFT, Scan(75)},
     {KEY_SRIGHT, Scan(77)}, {KEY_SEND, Scan(79)}, {KEY_SF, Scan(80)},        {KEY_SNEXT, Scan(81)},
-    {KEY_SIC, Scan(82)},    {KEY_SDC, Scan(83)},  {KEY_BACKSPACE, Char(8)},  {127, Char(8)},
-    {KEY_ENTER, Char(13)},  {'\n', Char(13)},     {'\r', Char(13)},
+    {KEY_SIC, Scan(82)},    {KEY_SDC, Scan(83)},  {KEY_BACKSPACE, Char(8)},  {KEY_FIND, Scan(71)},
+    {KEY_SELECT, Scan(79)}, {127, Char(8)},       {KEY_ENTER, Char(13)},     {'\n', Char(13)},
+    {'\r', Char(13)},
 };
 
 // Ctrl with the cursor block, under the names ncurses gives the xterm sequences.

@@ -185,6 +185,7 @@ TEST_F(KeysTest, KeyWaitingLeavesTheKeyForTheNextRead) {
   ScriptRaw({0, 59});
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ScriptLeft(), 1u);
   EXPECT_EQ(GetKey(), key::F1);
   EXPECT_FALSE(KeyWaiting());
 }

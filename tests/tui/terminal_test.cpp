@@ -60,6 +60,8 @@ TEST(TerminalTables, CursesKeysBecomePcKeys) {
       {"keypad Home", KEY_A1, key::Home},
       {"keypad PgDn", KEY_C3, key::PgDn},
       {"keypad 5", KEY_B2, std::nullopt},
+      {"Home as Find (ESC [1~)", KEY_FIND, key::Home},
+      {"End as Select (ESC [4~)", KEY_SELECT, key::End},
       {"Shift-Tab", KEY_BTAB, key::ShiftTab},
       {"Shift-Up", KEY_SR, key::Up},
       {"Backspace", KEY_BACKSPACE, key::Backspace},
@@ -241,6 +243,8 @@ TEST_F(PtyTerminal, TypedSequencesArriveAsKeyCodes) {
       {"Del", "\x1b[3~", key::Del},
       {"an unknown sequence is dropped whole", "\x1b[99;7~x", 'x'},
       {"Up in cursor normal mode", "\x1b[A", key::Up},
+      {"Home of a console", "\x1b[1~", key::Home},
+      {"End in cursor normal mode", "\x1b[F", key::End},
   };
   for (const Case& c : cases) {
     Type(c.typed);
