@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tui/text.h"
 #include "view/readers.h"
 
 namespace view {
@@ -53,7 +54,7 @@ std::string_view MethodText(uint8_t method) {
 std::string ShortName(const uint8_t* field) {
   std::string name(1, static_cast<char>(field[0]));
   for (int i = 1; i < kNameField && field[i] != 0; ++i) name += static_cast<char>(field[i]);
-  return UpperAscii(name);
+  return tui::UpperCaseText(name);
 }
 
 }  // namespace

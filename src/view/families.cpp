@@ -1,4 +1,5 @@
 // Which reader lists which archive, and what the summary says for each family.
+#include "tui/text.h"
 #include "view/readers.h"
 
 namespace view {
@@ -12,7 +13,7 @@ ArchiveFamily FamilyOfPath(std::string_view path) {
                 {".SDN", ArchiveFamily::kArc}, {".ARJ", ArchiveFamily::kArj},
                 {".LZH", ArchiveFamily::kLzh}, {".ZIP", ArchiveFamily::kZip},
                 {".ZOO", ArchiveFamily::kZoo}};
-  std::string upper = UpperAscii(path);
+  std::string upper = tui::UpperCaseText(path);
   for (const auto& entry : kTable) {
     if (upper.find(entry.text) != std::string::npos) return entry.family;
   }

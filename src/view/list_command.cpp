@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tui/text.h"
 #include "view/readers.h"
 
 namespace view {
@@ -25,8 +26,8 @@ bool ArcExtensionOk(std::string_view upper_name) {
 }  // namespace
 
 int ListArchive(const std::string& host_path, std::ostream& out, std::ostream& err) {
-  std::string shown = UpperAscii(host_path);
-  std::string name = UpperAscii(FileNameOf(host_path));
+  std::string shown = tui::UpperCaseText(host_path);
+  std::string name = tui::UpperCaseText(FileNameOf(host_path));
   ArchiveFamily family = FamilyOfPath(name);
   if (family == ArchiveFamily::kNone) {
     err << "morvel: " << host_path

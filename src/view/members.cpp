@@ -11,6 +11,8 @@
 #include <ctime>
 #include <limits>
 
+#include "tui/text.h"
+
 namespace view {
 
 namespace {
@@ -24,11 +26,6 @@ int64_t AddSaturating(int64_t a, int64_t b) {
     return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   }
   return sum;
-}
-
-std::string PadLeft(std::string text, size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
 }
 
 }  // namespace
@@ -138,9 +135,7 @@ std::string SizeRatioPercent(int64_t total_compressed, int64_t total_original, i
   if (total_compressed > 0 && total_original > 0) {
     value = static_cast<double>(total_compressed) / static_cast<double>(total_original) * 100.0;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f%%", decimals, value);
-  return text;
+  return tui::RealToText(value, decimals) + "%";
 }
 
 std::string TwoDigits(int n) {
@@ -173,9 +168,9 @@ std::string MemberRow(std::string_view name, int64_t original, int64_t compresse
                       std::string_view method, std::string_view date, std::string_view time) {
   std::string row(name);
   if (row.size() < 12) row.append(12 - row.size(), ' ');
-  row += ' ' + PadLeft(std::to_string(original), 8);
-  row += ' ' + PadLeft(std::to_string(compressed), 8);
-  row += ' ' + PadLeft(std::to_string(percent), 3) + "% ";
+  row += ' ' + tui::Int32ToTextWidth(original, 8);
+  row += ' ' + tui::Int32ToTextWidth(compressed, 8);
+  row += ' ' + tui::Int32ToTextWidth(percent, 3) + "% ";
   row += method;
   row += ' ';
   row += date;
@@ -189,14 +184,6 @@ void AddMember(MemberTable& table, std::string row, int64_t original, int64_t co
   table.MemberCount += 1;
   table.TotalOriginal = AddSaturating(table.TotalOriginal, original);
   table.TotalCompressed = AddSaturating(table.TotalCompressed, compressed);
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 std::string_view AfterFirstDot(std::string_view path, bool file_name_only) {

@@ -132,8 +132,6 @@ std::string MemberRow(std::string_view name, int64_t original, int64_t compresse
 // Appends the row and counts the member and its sizes in the totals.
 void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed);
 
-// Upper case for the letters a to z only (code page 437 letters stay).
-std::string UpperAscii(std::string_view s);
 // The text after the first "." of the path (or of its last "/" component).
 std::string_view AfterFirstDot(std::string_view path, bool file_name_only);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "tui/text.h"
 #include "view/readers.h"
 
 namespace view {
@@ -64,8 +65,9 @@ std::string Row(const uint8_t* entry, const std::string& name) {
   int64_t original = Le32(entry + kOriginalOffset);
   int64_t packed = Le32(entry + kPackedOffset);
   int64_t percent = std::min<int64_t>(SavingPercent(packed, original), 99);
-  return MemberRow(UpperAscii(name), original, packed, percent, MethodText(entry[kMethodOffset]),
-                   DateText(month, when.day, year), TimeText(hour, minute));
+  return MemberRow(tui::UpperCaseText(name), original, packed, percent,
+                   MethodText(entry[kMethodOffset]), DateText(month, when.day, year),
+                   TimeText(hour, minute));
 }
 
 }  // namespace

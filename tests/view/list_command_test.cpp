@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tui/text.h"
 #include "view/archive_tools.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(ListArchive, PrintsTheSummaryAndOneLinePerMember) {
   Listing run = ListFile(path);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
-  std::string upper = view::UpperAscii(path);
+  std::string upper = tui::UpperCaseText(path);
   EXPECT_EQ(run.out, "Current file : " + upper +
                          "\n"
                          "Files stored in zip : 2\n"
