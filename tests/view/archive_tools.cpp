@@ -48,12 +48,13 @@ RowFields SplitRow(const std::string& row) {
 }
 
 int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-            std::string* out) {
+            std::string* out, const std::string& input) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string input_path = input.empty() ? "/dev/null" : (folder / input).string();
+  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);

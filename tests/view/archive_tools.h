@@ -50,10 +50,11 @@ struct RowFields {
 };
 RowFields SplitRow(const std::string& row);
 
-// Runs argv[0] (looked up on PATH) in folder with no shell; stdout is captured into *out.
-// Returns the exit status, or -1 when the program could not be started.
+// Runs argv[0] (looked up on PATH) in folder with no shell; stdout is captured into *out,
+// stdin comes from the file input names in folder (none: /dev/null). Returns the exit
+// status, or -1 when the program could not be started.
 int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-            std::string* out);
+            std::string* out, const std::string& input = "");
 // Whitespace-separated words of a line.
 std::vector<std::string> Words(const std::string& line);
 std::vector<std::string> Lines(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "view/archive_tools.h"
 #include "view/readers.h"
 
 namespace {
@@ -112,6 +113,35 @@ TEST(MemorySource, ReadsOnlyWhatIsThere) {
   EXPECT_EQ(source.ReadAt(-1, buffer, 1), 0u);
   EXPECT_FALSE(view::ReadExact(source, 3, buffer, 4));
   EXPECT_TRUE(view::ReadExact(source, 2, buffer, 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostFileSource, ReadsLikeMemoryAcrossItsWindow) {
+  view_test::ScratchFolder folder;
+  std::string bytes = view_test::Noise(200000);
+  folder.Write("BIG.BIN", bytes);
+  view::HostFileSource file;
+  ASSERT_TRUE(file.Open(folder.path / "BIG.BIN"));
+  view::MemorySource memory(bytes);
+  EXPECT_EQ(file.Size(), memory.Size());
+  struct Read {
+    int64_t offset;
+    size_t n;
+  } reads[] = {{0, 30},     {65530, 20}, {65536, 1}, {10, 70000},   {131000, 1000}, {199990, 30},
+               {200000, 1}, {-5, 10},    {5, 0},     {100, 150000}, {65535, 65537}, {3, 4}};
+  for (const Read& r : reads) {
+    std::string a(r.n, '\0'), b(r.n, '\0');
+    size_t got_file = file.ReadAt(r.offset, a.data(), r.n);
+    size_t got_memory = memory.ReadAt(r.offset, b.data(), r.n);
+    EXPECT_EQ(got_file, got_memory) << r.offset << "+" << r.n;
+    EXPECT_EQ(a, b) << r.offset << "+" << r.n;
+  }
+  view::HostFileSource missing;
+  EXPECT_FALSE(missing.Open((folder.path / "NONE.BIN").string()));
+  EXPECT_FALSE(missing.Open(folder.path.string()));  // a folder is no archive
 }
 
 }  // namespace

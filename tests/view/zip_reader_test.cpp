@@ -160,6 +160,14 @@ TEST(ZipReader, Zip64MembersTakeTheirSizesFromTheExtraBlock) {
   EXPECT_EQ(big.compressed, 25);
 }
 
+// zipinfo's 94-Mar-07 as the reader writes it, 03/07/94 (and 26-Dec-12 as 12/12/126).
+std::string ZipinfoDate(const std::string& text) {
+  static const std::string kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  int year = std::stoi(text.substr(0, 2));
+  int month = static_cast<int>(kMonths.find(text.substr(3, 3)) / 3 + 1);
+  return view::DateText(month, std::stoi(text.substr(7, 2)), year < 80 ? year + 100 : year);
+}
+
 // unzip -Zl: permissions version os original text-flag packed method date time name
 void ExpectMatchesZipinfo(const view::MemberTable& table, const std::string& zipinfo) {
   size_t row = 0;
@@ -172,11 +180,10 @@ void ExpectMatchesZipinfo(const view::MemberTable& table, const std::string& zip
     EXPECT_EQ(f.original, std::stoll(w[3]));
     EXPECT_EQ(f.compressed, std::stoll(w[5]));
     EXPECT_EQ(f.method, w[6] == "stor" ? "Stored   " : "Deflated ");
-    EXPECT_EQ(f.date, "03/07/94");
-    EXPECT_EQ(f.time, "13:30");
+    EXPECT_EQ(f.date, ZipinfoDate(w[7]));
+    EXPECT_EQ(f.time, w[8]);
   }
   EXPECT_EQ(row, table.Rows.size());
-  EXPECT_EQ(row, 3u);
 }
 
 TEST(ZipReader, MatchesWhatZipPutInWrittenToAFileAndToAPipe) {
@@ -195,7 +202,13 @@ TEST(ZipReader, MatchesWhatZipPutInWrittenToAFileAndToAPipe) {
   std::ofstream(folder.path / "PIPE.ZIP", std::ios::binary) << piped;
   ASSERT_EQ(piped[6] & 8, 8) << "zip wrote no data descriptors to the pipe";
 
-  for (const char* name : {"FILE.ZIP", "PIPE.ZIP"}) {
+  // Data read from stdin gets Zip64 sizes of FFFFFFFFh as well as a data descriptor.
+  std::string streamed;
+  ASSERT_EQ(view_test::RunTool({"zip", "-q", "-", "-"}, folder.path, &streamed, "NOISE.BIN"), 0);
+  std::ofstream(folder.path / "STDIN.ZIP", std::ios::binary) << streamed;
+  ASSERT_EQ(streamed.substr(18, 4), std::string(4, '\xFF'));
+
+  for (const char* name : {"FILE.ZIP", "PIPE.ZIP", "STDIN.ZIP"}) {
     SCOPED_TRACE(name);
     view::HostFileSource source;
     ASSERT_TRUE(source.Open(folder.path / name));
@@ -204,6 +217,7 @@ TEST(ZipReader, MatchesWhatZipPutInWrittenToAFileAndToAPipe) {
     std::string zipinfo;
     ASSERT_EQ(view_test::RunTool({"unzip", "-Zl", name}, folder.path, &zipinfo), 0);
     ExpectMatchesZipinfo(table, zipinfo);
+    EXPECT_EQ(table.MemberCount, name == std::string("STDIN.ZIP") ? 1 : 3);
   }
 }
 
