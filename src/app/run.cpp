@@ -2,9 +2,7 @@
 
 namespace app {
 
-int Main(int, char**) {
-  return 0;
-}
+int Main(int, char**) { return 0; }
 void RunProgram() {}
 
 }  // namespace app
