@@ -19,6 +19,13 @@ struct AreaRow {
 };
 extern std::vector<AreaRow> AreaTable;
 
+// An area as one screen hands it to the next: its list row (1-based; the screens show
+// "Area #" row - 1) and the FBOARDS.DAT record it stands for.
+struct AreaRef {
+  int row = 0;
+  int32_t record = 0;
+};
+
 // Fills AreaTable from FBOARDS.DAT in FboardsDirectory. When the file cannot be opened it
 // shows "Error reading FBOARDS.DAT! IOResult " and ends the program. A trailing partial
 // record is ignored.

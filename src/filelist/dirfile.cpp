@@ -1,0 +1,52 @@
+#include "filelist/dirfile.h"
+
+#include "app/areas_data.h"
+#include "app/globals.h"
+#include "tui/screen.h"
+
+namespace filelist {
+
+int OpenDirFile(std::string_view dos_path, DirFile& dir) { return dos::Open(dos_path, dir.file); }
+
+int CreateDirFile(std::string_view dos_path, DirFile& dir) {
+  return dos::Create(dos_path, dir.file);
+}
+
+void CloseDirFile(DirFile& dir) {
+  if (dir.file.is_open()) dos::Close(dir.file);
+}
+
+int32_t RecordCount(DirFile& dir) {
+  return static_cast<int32_t>(dos::Size(dir.file) / static_cast<int64_t>(app::kFileEntrySize));
+}
+
+app::FileEntry ReadRecord(DirFile& dir, int32_t index) {
+  uint8_t bytes[app::kFileEntrySize] = {};
+  dos::Seek(dir.file, static_cast<int64_t>(index) * app::kFileEntrySize);
+  if (dos::Read(dir.file, bytes, sizeof bytes) != sizeof bytes) {
+    // A record past the end is a read fault, as the BBS's own record files would give.
+    dos::FatalDiskError(dos::kReadFault, dir.file.path);
+  }
+  return app::DecodeFileEntry(bytes);
+}
+
+void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry) {
+  const auto bytes = app::EncodeFileEntry(entry);
+  dos::Seek(dir.file, static_cast<int64_t>(index) * app::kFileEntrySize);
+  dos::Write(dir.file, bytes.data(), bytes.size());
+}
+
+void RefreshDirHeader(const app::AreaRecord& area) {
+  const std::string path = app::DirFilePath(area);
+  DirFile dir;
+  if (int error = OpenDirFile(path, dir); error != 0) {
+    tui::WriteCentred(13, 11, 1, "Error reading " + path + " - " + std::to_string(error));
+    return;
+  }
+  const int32_t count = RecordCount(dir) - 1;
+  app::WorkingRecord.Blocks = static_cast<uint16_t>(count < 0 ? 0 : count);
+  WriteRecord(dir, 0, app::WorkingRecord);
+  CloseDirFile(dir);
+}
+
+}  // namespace filelist
