@@ -139,27 +139,31 @@ std::string Builder::Contents(const DemoFile& f, const year_month_day& date) con
 void Builder::BuildArea(const DemoArea& area) {
   const fs::path folder = Host(area.download_path);
   if (!MakeFolder(folder)) return;
-  std::vector<std::array<uint8_t, app::kFileEntrySize>> records;
+  // The area's FILES.BBS first: it may be one of the area's listed files.
   std::string files_bbs;
   for (const DemoFile* f = area.files; f && f->name; ++f) {
+    if (!f->in_files_bbs) continue;
+    std::string name = f->name;
+    name.resize(12, ' ');
+    files_bbs += name + "  " + (f->files_bbs_text ? f->files_bbs_text : f->description) + "\r\n";
+  }
+  if (!files_bbs.empty()) files_bbs += '\x1A';
+  std::vector<std::array<uint8_t, app::kFileEntrySize>> records;
+  for (const DemoFile* f = area.files; f && f->name; ++f) {
     const year_month_day date = DateOf(*f);
-    const std::string bytes = Contents(*f, date);
-    if (f->on_disk) {
+    const bool is_files_bbs = std::string(f->name) == "FILES.BBS";
+    const std::string bytes = is_files_bbs ? files_bbs : Contents(*f, date);
+    if (f->on_disk && !bytes.empty()) {
       const fs::path path = folder / f->name;
       if (!Write(path, bytes)) return;
-      SetTime(path, date, 12);
-    }
-    if (f->in_files_bbs) {
-      std::string name = f->name;
-      name.resize(12, ' ');
-      files_bbs += name + "  " + (f->files_bbs_text ? f->files_bbs_text : f->description) + "\r\n";
+      SetTime(path, date, is_files_bbs ? 9 : 12);
     }
     if (!f->listed) continue;
     app::FileEntry e = app::BlankFileEntry();
     e.FileName = app::PadFileName(f->name);
     e.Description = f->description;
     e.Downloads = f->downloads;
-    e.Blocks = f->on_disk ? static_cast<uint16_t>(bytes.size() / 128 + 1) : 0;
+    e.Blocks = f->on_disk && !bytes.empty() ? static_cast<uint16_t>(bytes.size() / 128 + 1) : 0;
     e.UploadedBy = f->uploader ? f->uploader : kSysop;
     e.UploadDate = DateText(date);
     e.UploadDay = app::DayNumberOfDate(e.UploadDate);
@@ -167,8 +171,9 @@ void Builder::BuildArea(const DemoArea& area) {
     e.FilePoints = f->points;
     records.push_back(app::EncodeFileEntry(e));
   }
-  if (!files_bbs.empty()) {
-    if (!Write(folder / "FILES.BBS", files_bbs + "\x1A")) return;
+  std::error_code ec;
+  if (!files_bbs.empty() && !fs::exists(folder / "FILES.BBS", ec)) {
+    if (!Write(folder / "FILES.BBS", files_bbs)) return;
     SetTime(folder / "FILES.BBS", today, 9);
   }
   if (area.dir_kind == DirKind::kMissing) return;
