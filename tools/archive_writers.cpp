@@ -71,37 +71,34 @@ uint16_t Crc16(const std::string& bytes) {
 //         34 disk | 36 internal attr | 38 external attr | 42 local header offset | 46 name
 //   end    0 50 4B 05 06 | 4 disk | 6 disk of directory | 8 entries here | 10 entries
 //         12 directory size | 16 directory offset | 20 comment length
+// The part the local and the central header share: from "version needed" to the extra
+// field length.
+void PutZipCommon(std::string& out, const ArchiveMember& m, uint32_t crc) {
+  Put16(out, 10);  // version needed: 1.0, stored
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, m.dos_time);
+  Put16(out, m.dos_date);
+  Put32(out, crc);
+  Put32(out, static_cast<uint32_t>(m.data.size()));
+  Put32(out, static_cast<uint32_t>(m.data.size()));
+  Put16(out, static_cast<unsigned>(m.name.size()));
+  Put16(out, 0);
+}
+
 std::string WriteZip(const std::vector<ArchiveMember>& members) {
   std::string out, central;
   for (const auto& m : members) {
     const uint32_t crc = Crc32(m.data);
     const uint32_t offset = static_cast<uint32_t>(out.size());
     Put32(out, 0x04034B50);
-    Put16(out, 10);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, m.dos_time);
-    Put16(out, m.dos_date);
-    Put32(out, crc);
-    Put32(out, static_cast<uint32_t>(m.data.size()));
-    Put32(out, static_cast<uint32_t>(m.data.size()));
-    Put16(out, static_cast<unsigned>(m.name.size()));
-    Put16(out, 0);
+    PutZipCommon(out, m, crc);
     out += m.name;
     out += m.data;
 
     Put32(central, 0x02014B50);
     Put16(central, 20);  // made by: MS-DOS, version 2.0
-    Put16(central, 10);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, m.dos_time);
-    Put16(central, m.dos_date);
-    Put32(central, crc);
-    Put32(central, static_cast<uint32_t>(m.data.size()));
-    Put32(central, static_cast<uint32_t>(m.data.size()));
-    Put16(central, static_cast<unsigned>(m.name.size()));
-    Put16(central, 0);
+    PutZipCommon(central, m, crc);
     Put16(central, 0);
     Put16(central, 0);
     Put16(central, 0);
