@@ -80,8 +80,7 @@ void DrawScrollMarks(const PickList& list) {
 
 PickList AreaPickList() {
   PickList list;
-  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2,
-                     key::F3,    key::F9,         key::F10};
+  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2, key::F3, key::F9, key::F10};
   list.DrawFrame = DrawFrame;
   list.DrawRow = DrawRow;
   list.DrawScrollMarks = DrawScrollMarks;

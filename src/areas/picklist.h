@@ -22,7 +22,7 @@ struct PickList {
   // ---- Configuration (set by the screen before each run) ----
   int AnchorColumn = 2;  // 0: the window is centred
   bool AnchoredLeft = true;
-  int TopRow = 2;          // 0 means 2
+  int TopRow = 2;           // 0 means 2
   int PageRowsWanted = 21;  // 0 means 21
   int Width = 76;
   int BottomLimit = 0;  // lowest row the window may reach; 0: ScreenRows

@@ -31,7 +31,7 @@ struct RowPiece {
   int fg;
 };
 constexpr RowPiece kRowPieces[] = {
-    {3, 0, 12, 14},   // file name
+    {3, 0, 12, 14},    // file name
     {15, 12, 10, 11},  // size
     {25, 22, 4, 15},   // downloads
     {29, 26, 9, 11},   // date
@@ -88,12 +88,13 @@ void DrawFrame(const areas::PickList& list, const app::AreaRef& area) {
                " Filename      Size    DLD Date      Description                              ");
   const app::AreaRecord& record = app::CurrentArea;
   tui::WriteCentred(list.Bottom, 14, 3,
-                    " Area #" + std::to_string(area.row - 1) + " : " + record.DownloadPath +
-                        " : " + app::StripColourCodes(record.AreaName) + " ");
+                    " Area #" + std::to_string(area.row - 1) + " : " + record.DownloadPath + " : " +
+                        app::StripColourCodes(record.AreaName) + " ");
 }
 
 void DrawRow(const areas::PickList& list, int32_t index, bool highlighted, const Marks& marks) {
-  const std::string text = tui::LeftJustify(FileList[index - 1].substr(0, kRowWidth), kRowWidth, ' ');
+  const std::string text =
+      tui::LeftJustify(FileList[index - 1].substr(0, kRowWidth), kRowWidth, ' ');
   const bool marked = marks.marked[index - 1];
   const int bg = highlighted ? 0 : (marked ? 4 : 1);
   const int y = areas::RowOnScreen(list, index);
@@ -151,13 +152,13 @@ constexpr Operation kOperations[] = {
     {key::LeftButton, true, false,
      [](const Selection& s) { EditFileRecord(app::DirFilePath(app::CurrentArea), s.index); }},
     {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
-    {key::F3, true, true, nullptr},    // remove the entry
-    {key::F4, true, false, nullptr},   // take it offline
-    {key::F5, true, true, nullptr},    // copy or move it to another area
-    {key::F6, true, false, nullptr},   // put it back online
-    {key::F7, true, false, nullptr},   // view the file
-    {key::F8, false, false, nullptr},  // FILES.BBS menu
-    {key::F9, false, false, nullptr},  // lost files
+    {key::F3, true, true, nullptr},     // remove the entry
+    {key::F4, true, false, nullptr},    // take it offline
+    {key::F5, true, true, nullptr},     // copy or move it to another area
+    {key::F6, true, false, nullptr},    // put it back online
+    {key::F7, true, false, nullptr},    // view the file
+    {key::F8, false, false, nullptr},   // FILES.BBS menu
+    {key::F9, false, false, nullptr},   // lost files
     {key::F10, false, false, nullptr},  // disk listing
 };
 

@@ -90,8 +90,8 @@ void LoadFileList(const app::AreaRef& area) {
   dos::Seek(dir.file, app::kFileEntrySize);
   for (int32_t done = 0; done < entries;) {
     const size_t want = std::min<size_t>(kChunkRecords, entries - done);
-    const size_t got = dos::Read(dir.file, chunk.data(), want * app::kFileEntrySize) /
-                       app::kFileEntrySize;
+    const size_t got =
+        dos::Read(dir.file, chunk.data(), want * app::kFileEntrySize) / app::kFileEntrySize;
     for (size_t i = 0; i < got; ++i) {
       const app::FileEntry entry = app::DecodeFileEntry(&chunk[i * app::kFileEntrySize]);
       FileList.push_back(FileListRow(entry, app::FileSizeOf(download_dir + entry.FileName)));

@@ -14,7 +14,9 @@ namespace {
 namespace key = tui::key;
 using testing_support::AreaSpec;
 
-std::string Text(int x, int y, int length) { return tui::RowText(y).substr(x - 1, length); }
+std::string Text(int x, int y, int length) {
+  return tui::RowText(y).substr(x - 1, length);
+}
 
 class AreaListTest : public testing_support::DosTest {
  protected:

@@ -118,9 +118,8 @@ TEST_F(PickListTest, MovesInsideThePageRedrawTwoRows) {
     int rows;
   };
   const Case cases[] = {
-      {100, 1, 5, key::Down, 2},   {100, 1, 5, key::Up, 2},
-      {5, 1, 2, key::PgDn, 2},     {5, 1, 4, key::PgUp, 2},
-      {100, 1, 21, key::Down, 22}, {100, 1, 1, key::PgDn, 22},
+      {100, 1, 5, key::Down, 2}, {100, 1, 5, key::Up, 2},     {5, 1, 2, key::PgDn, 2},
+      {5, 1, 4, key::PgUp, 2},   {100, 1, 21, key::Down, 22}, {100, 1, 1, key::PgDn, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

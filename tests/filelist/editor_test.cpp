@@ -40,7 +40,9 @@ class FileListEditorTest : public testing_support::DosTest {
   areas::PickList list_;
 };
 
-std::string Text(int x, int y, int length) { return tui::RowText(y).substr(x - 1, length); }
+std::string Text(int x, int y, int length) {
+  return tui::RowText(y).substr(x - 1, length);
+}
 
 TEST_F(FileListEditorTest, FiveEntriesGiveASmallBox) {
   WriteEntries(NumberedEntries(5));
@@ -77,8 +79,8 @@ TEST_F(FileListEditorTest, ThirtyEntriesPageDown) {
 
 TEST_F(FileListEditorTest, RowPiecesAndColours) {
   WriteEntries({testing_support::MakeEntry(
-                    "PKZ204G .EXE", "The archiver that everyone uses, version 2.04g, shareware",
-                    42, "12/31/93"),
+                    "PKZ204G .EXE", "The archiver that everyone uses, version 2.04g, shareware", 42,
+                    "12/31/93"),
                 testing_support::MakeEntry("README  .   ", "Plain")});
   WriteHostFile("FILES/UTILS/PKZ204G.EXE", std::string(2000, 'x'));
   Show({key::Down});
@@ -88,12 +90,9 @@ TEST_F(FileListEditorTest, RowPiecesAndColours) {
     const char* text;
     int fg;
   } pieces[] = {
-      {2, " ", 15},
-      {3, "PKZ204G .EXE", 14},
-      {15, "     2000 ", 11},
-      {25, " 42 ", 15},
-      {29, "12/31/93 ", 11},
-      {38, "The archiver that everyone uses, version ", 14},
+      {2, " ", 15},           {3, "PKZ204G .EXE", 14},
+      {15, "     2000 ", 11}, {25, " 42 ", 15},
+      {29, "12/31/93 ", 11},  {38, "The archiver that everyone uses, version ", 14},
   };
   for (const auto& p : pieces) {
     EXPECT_EQ(Text(p.x, 3, static_cast<int>(strlen(p.text))), p.text) << p.x;

@@ -2,8 +2,8 @@
 // as bytes, ready for DosTest::WriteHostFile.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
