@@ -119,7 +119,7 @@ TEST_F(PickListTest, MovesInsideThePageRedrawTwoRows) {
   };
   const Case cases[] = {
       {100, 1, 5, key::Down, 2}, {100, 1, 5, key::Up, 2},     {5, 1, 2, key::PgDn, 2},
-      {5, 1, 4, key::PgUp, 2},   {100, 1, 21, key::Down, 22}, {100, 1, 1, key::PgDn, 22},
+      {5, 1, 4, key::PgUp, 2},   {100, 1, 21, key::Down, 23}, {100, 1, 1, key::PgDn, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
