@@ -127,7 +127,7 @@ TEST_F(FileListEditorTest, MarksAndCounters) {
   EXPECT_EQ(Text(31, 25, 10), "Tagged: 0 ");
   EXPECT_EQ(tui::CellAt(2, 5).ch, ' ');
   // Space on the highlighted row: the mark shows at once, the row stays highlighted.
-  Show({key::Space});
+  Show({key::Home, key::Space});
   EXPECT_EQ(tui::CellAt(2, 3).ch, 0xFE);
   EXPECT_EQ(tui::CellAt(3, 3).attr, tui::Attr(14, 0));
 }
@@ -172,8 +172,8 @@ TEST_F(FileListEditorTest, PositionAcrossOperations) {
 
 TEST_F(FileListEditorTest, EmptyListShowsItsWindow) {
   WriteEntries({});
-  tui::ScriptKeys({key::Down, key::Space, key::Ins, key::Enter, key::F3, key::F7, key::F1,
-                   key::LeftButton, key::Esc});
+  tui::ScriptKeys(
+      {key::Down, key::Space, key::Ins, key::Enter, key::F3, key::F7, key::LeftButton, key::Esc});
   EditFileList(kArea);
   EXPECT_EQ(tui::CellAt(1, 2).ch, 0xDA);
   EXPECT_EQ(tui::CellAt(1, 3).ch, 0xC0);

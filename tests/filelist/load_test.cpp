@@ -82,6 +82,7 @@ TEST_F(LoadFileListTest, MissingDirFileIsReported) {
 }
 
 TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
+  std::filesystem::create_directories(Host("PLX"));
   tui::ScriptKeys({'x'});
   LoadFileList({1, 0});
   EXPECT_TRUE(FileList.empty());
