@@ -2,7 +2,6 @@
 // `ls -l` of the same folder (which stats every file once, as the load must), and the
 // memory the loaded rows hold.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -95,9 +94,9 @@ void BM_LoadFileList(benchmark::State& state) {
     benchmark::DoNotOptimize(filelist::FileList.data());
   }
   state.counters["rows"] = static_cast<double>(filelist::FileList.size());
-  state.counters["offline"] = static_cast<double>(std::count_if(
-      filelist::FileList.begin(), filelist::FileList.end(),
-      [](const std::string& row) { return row.compare(13, 8, " Offline") == 0; }));
+  state.counters["offline"] = static_cast<double>(
+      std::count_if(filelist::FileList.begin(), filelist::FileList.end(),
+                    [](const std::string& row) { return row.compare(13, 8, " Offline") == 0; }));
 }
 BENCHMARK(BM_LoadFileList)->Unit(benchmark::kMillisecond);
 

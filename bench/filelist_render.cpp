@@ -4,7 +4,6 @@
 // arrives on the other side, and a driver thread types the keys once the output has
 // gone quiet.
 #include <benchmark/benchmark.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <term.h>
@@ -40,12 +39,31 @@ std::string KeySequence(const char* capability, const char* fallback) {
 }
 
 Counts MeasureKeys() {
+  // Rows that differ the way real ones do (names, sizes, dates and descriptions), so that
+  // a new page cannot be sent as a few changed digits.
   filelist::FileList.clear();
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  auto word = [&](int length) {
+    std::string w;
+    for (int i = 0; i < length; ++i) w += static_cast<char>('a' + next(26));
+    return w;
+  };
   for (int i = 1; i <= kRows; ++i) {
-    std::string number = std::to_string(i);
-    number.insert(0, 5 - number.size(), '0');
-    filelist::FileList.push_back("F" + number + "  .ZIP      1234  12 07/04/94 Entry number " +
-                                 number + " with a description");
+    std::string name = word(1 + next(8));
+    for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+    name.resize(8, ' ');
+    std::string description;
+    while (description.size() < 60) description += word(2 + next(9)) + " ";
+    std::string row = name + ".ZIP " + std::to_string(10000 + next(9000000)) + " ";
+    row.resize(22, ' ');
+    row += std::to_string(100 + next(900)) + " 0" + std::to_string(1 + next(9)) + "/1" +
+           std::to_string(next(10)) + "/9" + std::to_string(next(10)) + " " + description;
+    row.resize(77);
+    filelist::FileList.push_back(row);
   }
   app::CurrentArea.AreaName = "Thirty thousand files";
   app::CurrentArea.DownloadPath = "C:\\FILES\\BIG\\";

@@ -51,13 +51,20 @@ std::string SizeText(int64_t size) {
 
 std::string FileListRow(const app::FileEntry& entry, int64_t size) {
   // The number keeps its leading digits when it does not fit its three columns.
-  std::string downloads = std::to_string(entry.Downloads).substr(0, kDownloadsWidth);
+  const std::string downloads = std::to_string(entry.Downloads).substr(0, kDownloadsWidth);
   // Name and date are padded so that every row keeps its columns, whatever the length
-  // bytes of the record say.
-  std::string row = tui::LeftJustify(entry.FileName, 12, ' ') + " " + SizeText(size) + " " +
-                    tui::RightJustify(downloads, kDownloadsWidth, ' ') + " " +
-                    tui::LeftJustify(entry.UploadDate, 8, ' ') + " " + entry.Description;
-  if (row.size() > kRowWidth) row.resize(kRowWidth);
+  // bytes of the record say; the row is built in one block of its final size.
+  std::string row;
+  row.reserve(kRowWidth);
+  row += tui::LeftJustify(entry.FileName, 12, ' ');
+  row += ' ';
+  row += SizeText(size);
+  row += ' ';
+  row += tui::RightJustify(downloads, kDownloadsWidth, ' ');
+  row += ' ';
+  row += tui::LeftJustify(entry.UploadDate, 8, ' ');
+  row += ' ';
+  row.append(entry.Description, 0, kRowWidth - row.size());
   return row;
 }
 
