@@ -101,5 +101,15 @@ TEST_F(AreaListTest, ClickOpensTheClickedArea) {
   EXPECT_EQ(app::CurrentArea.AreaName, "Area 3");
 }
 
+TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
+  WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes({{"", "", ""}, {"", "", ""}}));
+  tui::ScriptKeys({key::Down, key::End, key::Enter, key::LeftButton, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(tui::CellAt(2, 2).ch, 0xDA);
+  EXPECT_EQ(tui::CellAt(2, 3).ch, 0xC0);
+  EXPECT_EQ(tui::RowText(24).find("Area #"), std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace areas
