@@ -42,8 +42,7 @@ void InitFieldSettings();
 
 enum class FieldType { kText, kUpperText, kNumber };
 
-void ReadText(int x, int y, int length, std::string_view prompt, int box_style,
-              std::string& text);
+void ReadText(int x, int y, int length, std::string_view prompt, int box_style, std::string& text);
 void ReadUpperText(int x, int y, int length, std::string_view prompt, int box_style,
                    std::string& text);
 void ReadByte(int x, int y, int length, std::string_view prompt, int box_style, int minimum,
