@@ -22,8 +22,8 @@ namespace key = tui::key;
 constexpr int kRowWidth = 77;
 constexpr int kStatusRow = 25;
 
-// The six pieces of a drawn row: screen column, first row character (0-based), length
-// and foreground. The mark sits in column 2 before them.
+// The five coloured pieces of a drawn row after the mark in column 2: screen column,
+// first row character (0-based), length and foreground.
 struct RowPiece {
   int column;
   size_t start;
