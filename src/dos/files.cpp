@@ -13,9 +13,11 @@
 namespace dos {
 namespace internal {
 
+// A folder is 10h and a file 20h; either is also read-only (01h) when its owner may not
+// write it, whoever runs the program.
 uint8_t AttributesOf(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return kDirectory;
-  return kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly);
+  const uint8_t read_only = (st.st_mode & S_IWUSR) ? 0 : kReadOnly;
+  return (S_ISDIR(st.st_mode) ? kDirectory : kArchive) | read_only;
 }
 
 }  // namespace internal

@@ -103,9 +103,7 @@ TEST_F(StartUpTest, AReadOnlyFolderIsNeverEntered) {
   std::vector<dos::SearchRec> found;
   dos::FindFiles("C:\\RO", dos::kAnyFile, found);
   ASSERT_EQ(found.size(), 1u);
-  if (found[0].attr != (dos::kDirectory | dos::kReadOnly)) {
-    GTEST_SKIP() << "the DOS layer does not mark read-only folders 11h yet";
-  }
+  ASSERT_EQ(found[0].attr, dos::kDirectory | dos::kReadOnly);
   EXPECT_EQ(Search(), "D:\\OK\\");
 }
 

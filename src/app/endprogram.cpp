@@ -1,9 +1,11 @@
-// TEMPORARY: stand-in definitions of app::EndProgram and app::SetEndProgramHandler until
-// run.cpp provides them. Delete this file when run.cpp defines both.
+// The program's own stops (no BBS, FBOARDS.DAT unreadable, ...): the screen mode is put
+// back, the terminal given back, and the run ends with the code given.
 #include <cstdlib>
+#include <functional>
 
 #include "app/startup.h"
 #include "tui/display.h"
+#include "tui/screen.h"
 
 namespace app {
 namespace {
@@ -15,12 +17,11 @@ std::function<void(int)>& Handler() {
 
 }  // namespace
 
-void SetEndProgramHandler(std::function<void(int)> handler) {
-  Handler() = std::move(handler);
-}
+void SetEndProgramHandler(std::function<void(int)> handler) { Handler() = std::move(handler); }
 
 void EndProgram(int code) {
   if (Handler()) Handler()(code);
+  tui::RestoreScreenMode();
   tui::CloseTerminal();
   std::exit(code);
 }
