@@ -248,13 +248,13 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 13, 11, 0);
     return;
   }
-  const int32_t count = WriteWorkingHeader(dir);
-  if (index < 1 || index > count) {
+  if (index < 1 || index > RecordCount(dir) - 1) {
     // No such entry: reading past the end would be a fatal read fault.
     CloseDirFile(dir);
     NotFound(dir_path, 13, 11, 0);
     return;
   }
+  WriteWorkingHeader(dir);
   app::WorkingRecord = ReadRecord(dir, index);
   CloseDirFile(dir);
 
