@@ -7,6 +7,7 @@
 #include "support/testing.h"
 #include "tui/field.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace filelist {
 namespace {
