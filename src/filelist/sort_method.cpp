@@ -117,6 +117,13 @@ struct Sorter {
     }
   }
 
+  bool AllEqual(int32_t lo, int32_t hi) const {
+    for (int32_t k = lo + 1; k <= hi; ++k) {
+      if (Compare(lo, k) != 0) return false;
+    }
+    return true;
+  }
+
   void ExchangeSort(int32_t lo, int32_t hi) {
     for (int32_t i = lo + 1; i <= hi; ++i) {
       for (int32_t k = i - 1; k >= lo; --k) {
@@ -131,6 +138,11 @@ struct Sorter {
     std::vector<std::pair<int32_t, int32_t>> stack;
     int32_t lo = 1, hi = n;
     for (;;) {
+      if (hi - lo >= 9 && AllEqual(lo, hi)) {
+        // The method makes no exchange in a segment of equal keys: it only peels one
+        // record off per partition, which would cost a quadratic number of comparisons.
+        lo = hi + 1;
+      }
       if (hi - lo >= 9) {
         int32_t i = lo, j = hi;
         bool pivot_left = true;  // step a scans j down, step b scans i up
