@@ -3,6 +3,6 @@
 namespace app {
 
 int Main(int, char**) { return 0; }
-void RunProgram() {}
+void RunProgram(const std::optional<std::string>&) {}
 
 }  // namespace app

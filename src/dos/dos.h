@@ -68,7 +68,8 @@ std::string FullPath(std::string_view dos_path);
 // is missing.
 std::optional<std::string> HostPath(std::string_view dos_path, int* error = nullptr);
 // The DOS form of a host path through the drive table (the longest matching drive
-// folder wins); nullopt when it lies outside every drive.
+// folder wins), upper-cased; nullopt when it lies outside every drive or a name on the
+// way has no 8.3 form.
 std::optional<std::string> DosPath(const std::string& host_path);
 
 // ---- Current drive and directory ----------------------------------------------------
@@ -78,7 +79,9 @@ std::string CurrentDirectory(char drive = 0);
 // Makes a directory current; a path with a drive letter also makes that drive current
 // (as the program's own ChDir always did). Returns a DOS error.
 int ChangeDirectory(std::string_view dos_path);
+// 5 when the name exists, 3 when the folder above is missing or the name has no 8.3 form.
 int MakeDirectory(std::string_view dos_path);
+// 5 when not empty or a drive root, 16 for a current directory (or one above it).
 int RemoveDirectory(std::string_view dos_path);
 
 // ---- Files --------------------------------------------------------------------------
@@ -88,10 +91,13 @@ struct File {
   bool is_open() const { return fd >= 0; }
 };
 enum class Access { kReadWrite, kReadOnly };
-// Opens an existing file (mode 42h: read/write, nothing locked). kReadWrite on a file the
-// user may not write gives 5, as on DOS.
+// Opens an existing file (mode 42h: read/write, nothing locked). kReadWrite on a read-only
+// file (owner-write bit clear) gives 5, as on DOS, whoever runs the program; a folder
+// gives 5 too.
 int Open(std::string_view dos_path, File& file, Access access = Access::kReadWrite);
-// Creates a file, or truncates an existing one.
+// Creates a file, or truncates an existing one (found ignoring case). A new file is
+// spelled as given; a name with no 8.3 form gives 3 rather than being made invisible or
+// cut short. A folder or a read-only file of that name gives 5.
 int Create(std::string_view dos_path, File& file);
 // Reads up to n bytes; fewer only at the end of the file. A failing read is a fatal disk
 // error (see FatalDiskError).
@@ -110,14 +116,19 @@ void Truncate(File& file);
 void Flush(File& file);
 void Close(File& file);
 
+// A folder or a read-only file gives 5, as on DOS.
 int Delete(std::string_view dos_path);
+// Within one drive, across folders too; onto an existing name 5 (except a change of
+// case of the same file's name), to another drive or host file system 17. An existing
+// file never gets replaced, even one that appears meanwhile.
 int Rename(std::string_view from, std::string_view to);
 int GetAttributes(std::string_view dos_path, uint8_t* attributes);
 // Only the read-only bit has a host meaning (the owner-write permission).
 int SetAttributes(std::string_view dos_path, uint8_t attributes);
 // True when both paths name one existing file (device and inode compared).
 bool SameFile(std::string_view a, std::string_view b);
-// Modification time of a file as a packed DOS date (high word) and time (low word).
+// Modification time of a file as a packed DOS date (high word) and time (low word), in
+// local time; times before 1980 give 01/01/1980 00:00.
 int GetFileTime(std::string_view dos_path, uint32_t* packed);
 
 // ---- Directory search ---------------------------------------------------------------
@@ -132,8 +143,11 @@ struct SearchRec {
 // hidden/system/directory bit always, the others only when attr asks for them. Host
 // names that are not valid 8.3 names are passed over and counted in *passed_over;
 // symbolic links to folders are never listed. "." and ".." come first in a folder that
-// is not a drive root when directories are asked for. Returns 0, or 2/3/18 as DOS would
-// (18 when nothing matched).
+// is not a drive root when directories are asked for; the rest follow sorted by name.
+// Several host spellings of one DOS name are listed once (as a lookup of that name finds
+// it) and the others counted as passed over. Returns 0, 18 when nothing matched (an
+// empty folder included), or 3 when the folder is missing, the drive unmapped or the
+// pattern has no name part.
 int FindFiles(std::string_view pattern, uint8_t attr, std::vector<SearchRec>& out,
               int* passed_over = nullptr);
 // True when the pattern matches a name by the DOS wildcard rules (* and ?, per part).

@@ -14,7 +14,9 @@ FatalHandler& Handler() {
 
 }  // namespace
 
-void SetFatalHandler(FatalHandler handler) { Handler() = std::move(handler); }
+void SetFatalHandler(FatalHandler handler) {
+  Handler() = std::move(handler);
+}
 
 void FatalDiskError(int error, const std::string& file) {
   if (Handler()) Handler()(error, file);

@@ -1,0 +1,63 @@
+// The one table that turns host error numbers into DOS error numbers.
+#include <cerrno>
+
+#include "dos/dos.h"
+#include "dos/internal.h"
+
+namespace dos {
+namespace {
+
+struct ErrnoMapping {
+  int err;
+  int dos;
+};
+
+// DOS numbers without a name in dos.h: 6 invalid handle, 8 out of memory, 16 the current
+// directory, 17 not the same device, 25 seek error, 31 general failure, 87 invalid
+// parameter.
+constexpr ErrnoMapping kErrnoTable[] = {
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound},
+    {ELOOP, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EISDIR, kAccessDenied},
+    {ENOTEMPTY, kAccessDenied},
+    {EBUSY, kAccessDenied},
+    {ETXTBSY, kAccessDenied},
+    {EEXIST, kFileExists},
+    {EBADF, 6},
+    {ENOMEM, 8},
+    {EXDEV, 17},
+    {ESPIPE, 25},
+    {EINVAL, 87},
+    {EROFS, kWriteProtected},
+    {EIO, kWriteFault},
+    {EFBIG, kWriteFault},
+    {ENOSPC, kDiskFull},
+    {EDQUOT, kDiskFull},
+};
+
+constexpr int kGeneralFailure = 31;
+
+}  // namespace
+
+int ErrorFromErrno(int err) {
+  for (const auto& m : kErrnoTable) {
+    if (m.err == err) return m.dos;
+  }
+  return kGeneralFailure;
+}
+
+namespace internal {
+
+int IoError(int err, bool writing) {
+  if (err == EIO) return writing ? kWriteFault : kReadFault;
+  return ErrorFromErrno(err);
+}
+
+}  // namespace internal
+}  // namespace dos

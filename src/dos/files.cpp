@@ -1,0 +1,243 @@
+// Files: shared opens with DOS error numbers, reads and writes that stop the program on a
+// disk error, and the name-level services (delete, rename, attributes, times).
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/dos.h"
+#include "dos/internal.h"
+
+namespace dos {
+namespace internal {
+
+uint8_t AttributesOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kDirectory;
+  return kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly);
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+namespace {
+
+constexpr int kNotSameDevice = 17;
+
+// Resolves a path that must name something existing, and stats it.
+int Existing(std::string_view dos_path, Resolved& r, struct stat& st) {
+  if (int e = Resolve(dos_path, r)) return e;
+  if (!r.exists) return kFileNotFound;
+  if (::stat(r.host.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  return kOk;
+}
+
+// The write loop that Write and TryWrite share: 0 or the DOS error that stopped it.
+int WriteAll(File& file, const void* buffer, size_t n, size_t* written) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  int error = kOk;
+  while (done < n) {
+    ssize_t r = ::write(file.fd, p + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      // A handle opened for reading only refuses writes as DOS did, with access denied.
+      bool read_only = errno == EBADF && ::fcntl(file.fd, F_GETFL) >= 0;
+      error = read_only ? kAccessDenied : IoError(errno, true);
+      break;
+    }
+    // A write that takes nothing more means the medium is full.
+    if (r == 0) {
+      error = kDiskFull;
+      break;
+    }
+    done += static_cast<size_t>(r);
+  }
+  if (written) *written = done;
+  return error;
+}
+
+int OpenHost(const std::string& host, int flags, File& file, std::string_view dos_path) {
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return ErrorFromErrno(errno);
+  file.fd = fd;
+  file.path = FullPath(dos_path);
+  return kOk;
+}
+
+}  // namespace
+
+int Open(std::string_view dos_path, File& file, Access access) {
+  file = File{};
+  Resolved r;
+  struct stat st;
+  if (int e = Existing(dos_path, r, st)) return e;
+  // Folders and devices are not files to open; a file without its owner-write bit is
+  // read-only for DOS whoever runs the program.
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  if (access == Access::kReadWrite && (AttributesOf(st) & kReadOnly)) return kAccessDenied;
+  return OpenHost(r.host, access == Access::kReadOnly ? O_RDONLY : O_RDWR, file, dos_path);
+}
+
+int Create(std::string_view dos_path, File& file) {
+  file = File{};
+  Resolved r;
+  if (int e = Resolve(dos_path, r)) return e;
+  if (r.dos.parts.empty()) return kAccessDenied;
+  if (r.exists) {
+    // A dangling symbolic link is not followed to create its target wherever it points.
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (AttributesOf(st) & kReadOnly)) {
+      return kAccessDenied;
+    }
+  } else if (!IsValid83(r.dos.parts.back())) {
+    // A name DOS could not spell would be invisible once made.
+    return kPathNotFound;
+  }
+  ForgetFolder(r.parent);
+  return OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, file, dos_path);
+}
+
+size_t Read(File& file, void* buffer, size_t n) {
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::read(file.fd, p + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) FatalDiskError(IoError(errno, false), file.path);
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+void Write(File& file, const void* buffer, size_t n) {
+  if (int e = WriteAll(file, buffer, n, nullptr)) FatalDiskError(e, file.path);
+}
+
+int TryWrite(File& file, const void* buffer, size_t n, size_t* written) {
+  return WriteAll(file, buffer, n, written);
+}
+
+void Seek(File& file, int64_t position) {
+  if (::lseek(file.fd, position, SEEK_SET) < 0) FatalDiskError(ErrorFromErrno(errno), file.path);
+}
+
+int64_t Tell(File& file) {
+  off_t at = ::lseek(file.fd, 0, SEEK_CUR);
+  if (at < 0) FatalDiskError(ErrorFromErrno(errno), file.path);
+  return at;
+}
+
+int64_t Size(File& file) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) FatalDiskError(ErrorFromErrno(errno), file.path);
+  return st.st_size;
+}
+
+void Truncate(File& file) {
+  if (::ftruncate(file.fd, Tell(file)) != 0) FatalDiskError(IoError(errno, true), file.path);
+}
+
+void Flush(File& file) {
+  // Files that cannot be synced (pipes, some special files) have nothing to push.
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
+    FatalDiskError(IoError(errno, true), file.path);
+  }
+}
+
+void Close(File& file) {
+  if (!file.is_open()) return;
+  int fd = file.fd;
+  file.fd = -1;
+  // A delayed write error (network file systems) shows up only here; EINTR still closes.
+  if (::close(fd) != 0 && errno != EINTR) FatalDiskError(IoError(errno, true), file.path);
+}
+
+int Delete(std::string_view dos_path) {
+  Resolved r;
+  struct stat st;
+  if (int e = Existing(dos_path, r, st)) return e;
+  // As on DOS, neither a folder nor a read-only file is deleted.
+  if (S_ISDIR(st.st_mode) || (AttributesOf(st) & kReadOnly)) return kAccessDenied;
+  ForgetFolder(r.parent);
+  if (::unlink(r.host.c_str()) != 0) return ErrorFromErrno(errno);
+  return kOk;
+}
+
+int Rename(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  struct stat st;
+  if (int e = Existing(from, source, st)) return e;
+  if (source.dos.parts.empty()) return kAccessDenied;
+  if (int e = Resolve(to, target)) return e;
+  if (target.dos.drive != source.dos.drive) return kNotSameDevice;
+  if (target.dos.parts.empty()) return kAccessDenied;
+  std::string new_host = Join(target.parent, target.dos.parts.back());
+  if (target.exists) {
+    // Only a change of case in the name of the file itself is allowed onto an existing name.
+    struct stat other;
+    if (::stat(target.host.c_str(), &other) != 0 || other.st_dev != st.st_dev ||
+        other.st_ino != st.st_ino) {
+      return kAccessDenied;
+    }
+    if (target.dos.parts.back() == source.dos.parts.back()) return kOk;
+  } else if (!IsValid83(target.dos.parts.back())) {
+    return kPathNotFound;
+  }
+  ForgetFolder(source.parent);
+  ForgetFolder(target.parent);
+  // Never replace a file that appeared meanwhile (another program's, or a name DOS
+  // cannot see).
+  int result = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, new_host.c_str(),
+                           target.exists ? 0 : RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !target.exists) {
+    struct stat probe;
+    if (::lstat(new_host.c_str(), &probe) == 0) return kAccessDenied;
+    result = ::rename(source.host.c_str(), new_host.c_str());
+  }
+  if (result != 0) return errno == EEXIST ? kAccessDenied : ErrorFromErrno(errno);
+  return kOk;
+}
+
+int GetAttributes(std::string_view dos_path, uint8_t* attributes) {
+  Resolved r;
+  struct stat st;
+  if (int e = Existing(dos_path, r, st)) return e;
+  if (attributes) *attributes = AttributesOf(st);
+  return kOk;
+}
+
+int SetAttributes(std::string_view dos_path, uint8_t attributes) {
+  Resolved r;
+  struct stat st;
+  if (int e = Existing(dos_path, r, st)) return e;
+  if (attributes & (kDirectory | kVolumeLabel)) return kAccessDenied;
+  // DOS gave folders no read-only meaning, and hidden, system and archive have no host
+  // counterpart: only a file's read-only bit changes anything.
+  if (S_ISDIR(st.st_mode)) return kOk;
+  mode_t mode = st.st_mode & 07777;
+  mode_t wanted = (attributes & kReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+  if (wanted != mode && ::chmod(r.host.c_str(), wanted) != 0) return ErrorFromErrno(errno);
+  return kOk;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  Resolved ra, rb;
+  struct stat sa, sb;
+  if (Existing(a, ra, sa) != kOk || Existing(b, rb, sb) != kOk) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int GetFileTime(std::string_view dos_path, uint32_t* packed) {
+  Resolved r;
+  struct stat st;
+  if (int e = Existing(dos_path, r, st)) return e;
+  if (packed) *packed = PackDosTime(st.st_mtim);
+  return kOk;
+}
+
+}  // namespace dos

@@ -1,0 +1,82 @@
+// What the files of the DOS layer share among themselves: the drive table with each
+// drive's current directory, DOS path parsing and resolution to host paths, the
+// per-folder case-folding cache, and a few conversions. Nothing outside src/dos includes
+// this.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::internal {
+
+struct DriveState {
+  std::string folder;            // host folder, absolute, no trailing "/" (except "/")
+  std::vector<std::string> cwd;  // current directory below the root, DOS components
+};
+struct LayerState {
+  std::array<DriveState, 26> drives;  // index 0 is A:
+  char current = 'C';
+};
+LayerState& State();
+bool IsMapped(char letter);
+DriveState& Drive(char letter);  // letter must be A..Z (either case)
+
+std::string Upper(std::string_view s);
+// Host path of a name inside a host folder.
+std::string Join(const std::string& folder, std::string_view name);
+// A path component as the DOS file system read it: spaces ignored, trailing dots
+// dropped ("FILES   .BBS" -> "FILES.BBS"); "." and ".." are kept as they are.
+std::string CleanComponent(std::string_view part);
+
+// A DOS path taken apart: its drive and its components from the root, "." and ".."
+// already applied (never above the root), case as given.
+struct ParsedPath {
+  char drive = 0;
+  bool explicit_drive = false;
+  std::vector<std::string> parts;
+};
+// False when the drive is not mapped.
+bool ParsePath(std::string_view dos_path, ParsedPath& out);
+std::string FormatPath(char drive, const std::vector<std::string>& parts);
+
+// A DOS path found on the host. Every folder on the way exists; the last component may
+// not (then `host` spells it as given and `exists` is false).
+struct Resolved {
+  ParsedPath dos;
+  std::string parent;  // host folder holding the last component ("" for a drive root)
+  std::string host;
+  bool exists = false;
+};
+// 0, kInvalidDrive or kPathNotFound.
+int Resolve(std::string_view dos_path, Resolved& out);
+
+// ---- Folder cache ----
+enum class Lookup { kFound, kNameMissing, kFolderMissing };
+// The host name that a DOS name stands for in a host folder: among the visible (8.3)
+// names equal to it ignoring case, the exact spelling when present, else the first in
+// byte order.
+Lookup LookupName(const std::string& folder, std::string_view name, std::string* host_name);
+// Which of several host spellings of one DOS name a lookup of `wanted` picks.
+const std::string& PreferredSpelling(const std::vector<std::string>& spellings,
+                                     std::string_view wanted);
+// Drops what is known of a folder after a change made through the layer.
+void ForgetFolder(const std::string& folder);
+void ForgetAllFolders();
+
+// ---- Conversions ----
+// A read (writing false) or write failure as a DOS error: EIO is a read or write fault.
+int IoError(int err, bool writing);
+// DOS attributes of a stat result (folder 10h; file 20h, plus 01h without owner write).
+uint8_t AttributesOf(const struct stat& st);
+// Packed DOS date (high word) and time (low word) of a host time, local time, clamped to
+// the years 1980 to 2107 the format can hold.
+uint32_t PackDosTime(const struct timespec& t);
+
+}  // namespace dos::internal

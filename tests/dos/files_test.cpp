@@ -1,0 +1,219 @@
+// Files: error numbers, reading and writing, fatal disk errors, and the name-level
+// services.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "dos/dos.h"
+#include "support/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FatalDiskStop;
+
+class FilesTest : public testing_support::DosTest {};
+
+// The stop a file operation ends in, as "error N on FILE", or "no stop".
+std::string StopOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const FatalDiskStop& stop) {
+    return "error " + std::to_string(stop.error) + " on " + stop.file;
+  }
+  return "no stop";
+}
+
+TEST(ErrorFromErrno, Table) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
+      {EPERM, 5},   {EISDIR, 5},  {EXDEV, 17},  {EROFS, 19}, {EIO, 29},
+      {ENOSPC, 39}, {EDQUOT, 39}, {EEXIST, 80}, {EBADF, 6},  {EOVERFLOW, 31},
+  };
+  for (const auto& [err, dos_error] : cases) EXPECT_EQ(dos::ErrorFromErrno(err), dos_error) << err;
+}
+
+TEST_F(FilesTest, FailuresGiveDosErrorNumbers) {
+  WriteHostFile("PLX/DATA.DAT", "x");
+  WriteHostFile("PLX/LOCKED.DAT", "x");
+  fs::permissions(Host("PLX/LOCKED.DAT"), fs::perms(0444));
+  fs::create_directories(Host("PLX/SUB"));
+  using Op = std::function<int()>;
+  dos::File f;
+  auto open_rw = [&](const char* path) { return Op([&f, path] { return dos::Open(path, f); }); };
+  const std::tuple<const char*, Op, int> cases[] = {
+      {"open existing", open_rw("PLX\\DATA.DAT"), dos::kOk},
+      {"open missing file", open_rw("PLX\\NOPE.DAT"), dos::kFileNotFound},
+      {"open in missing folder", open_rw("NOPE\\DATA.DAT"), dos::kPathNotFound},
+      {"open through a file", open_rw("PLX\\DATA.DAT\\X"), dos::kPathNotFound},
+      // Read-only for DOS even though the tests may run as root.
+      {"open read-only read/write", open_rw("PLX\\LOCKED.DAT"), dos::kAccessDenied},
+      {"open read-only for reading",
+       [&] { return dos::Open("PLX\\LOCKED.DAT", f, dos::Access::kReadOnly); }, dos::kOk},
+      {"open a folder", open_rw("PLX\\SUB"), dos::kAccessDenied},
+      {"open on an unmapped drive", open_rw("Q:\\DATA.DAT"), dos::kInvalidDrive},
+      {"create on a folder's name", [&] { return dos::Create("PLX\\SUB", f); }, dos::kAccessDenied},
+      {"create over a read-only file", [&] { return dos::Create("PLX\\LOCKED.DAT", f); },
+       dos::kAccessDenied},
+      {"create in a missing folder", [&] { return dos::Create("NOPE\\X.DAT", f); },
+       dos::kPathNotFound},
+      {"delete a missing file", [] { return dos::Delete("PLX\\NOPE.DAT"); }, dos::kFileNotFound},
+      {"delete a folder", [] { return dos::Delete("PLX\\SUB"); }, dos::kAccessDenied},
+      {"delete a read-only file", [] { return dos::Delete("PLX\\LOCKED.DAT"); },
+       dos::kAccessDenied},
+      {"rename a missing file", [] { return dos::Rename("PLX\\NOPE.DAT", "PLX\\B.DAT"); },
+       dos::kFileNotFound},
+      {"rename onto an existing file",
+       [] { return dos::Rename("PLX\\DATA.DAT", "plx\\locked.dat"); }, dos::kAccessDenied},
+      {"rename into a missing folder",
+       [] { return dos::Rename("PLX\\DATA.DAT", "NOPE\\DATA.DAT"); }, dos::kPathNotFound},
+      {"attributes of a missing file",
+       [] {
+         uint8_t a;
+         return dos::GetAttributes("PLX\\NOPE.DAT", &a);
+       },
+       dos::kFileNotFound},
+  };
+  for (const auto& [what, op, expected] : cases) {
+    EXPECT_EQ(op(), expected) << what;
+    dos::Close(f);
+  }
+  EXPECT_EQ(ReadHostFile("PLX/LOCKED.DAT"), "x");
+}
+
+TEST_F(FilesTest, ReadWriteSeekSizeAndTruncate) {
+  dos::File f;
+  ASSERT_EQ(dos::Create("DATA.DAT", f), 0);
+  EXPECT_EQ(f.path, "C:\\DATA.DAT");
+  dos::Write(f, "0123456789", 10);
+  EXPECT_EQ(dos::Tell(f), 10);
+  dos::Seek(f, 4);
+  char buffer[16] = {};
+  EXPECT_EQ(dos::Read(f, buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "456");
+  dos::Truncate(f);
+  EXPECT_EQ(dos::Size(f), 7);
+  EXPECT_EQ(dos::Read(f, buffer, sizeof buffer), 0u);
+  size_t written = 0;
+  EXPECT_EQ(dos::TryWrite(f, "AB", 2, &written), 0);
+  EXPECT_EQ(written, 2u);
+  dos::Flush(f);
+  dos::Close(f);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(ReadHostFile("DATA.DAT"), "0123456AB");
+  // Opened again, the file reads short only at its end.
+  ASSERT_EQ(dos::Open("DATA.DAT", f), 0);
+  EXPECT_EQ(dos::Read(f, buffer, sizeof buffer), 9u);
+  dos::Close(f);
+}
+
+TEST_F(FilesTest, DiskErrorsOnAnOpenFileStopTheProgram) {
+  WriteHostFile("DATA.DAT", "x");
+  dos::File f;
+  ASSERT_EQ(dos::Open("data.dat", f, dos::Access::kReadOnly), 0);
+  EXPECT_EQ(StopOf([&] { dos::Write(f, "y", 1); }), "error 5 on C:\\data.dat");
+  size_t written = 1;
+  EXPECT_EQ(dos::TryWrite(f, "y", 1, &written), dos::kAccessDenied);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(StopOf([&] { dos::Seek(f, -5); }), "error 87 on C:\\data.dat");
+  dos::Close(f);
+  char c;
+  EXPECT_EQ(StopOf([&] { dos::Read(f, &c, 1); }), "error 6 on C:\\data.dat");
+  EXPECT_EQ(ReadHostFile("DATA.DAT"), "x");
+}
+
+TEST_F(FilesTest, AFullDiskIsReportedOrFatal) {
+  dos::File f;
+  f.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(f.fd, 0);
+  f.path = "C:\\FULL.DAT";
+  size_t written = 1;
+  EXPECT_EQ(dos::TryWrite(f, "abc", 3, &written), dos::kDiskFull);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(StopOf([&] { dos::Write(f, "abc", 3); }), "error 39 on C:\\FULL.DAT");
+  dos::Close(f);
+}
+
+TEST_F(FilesTest, CreateNeverFollowsADanglingLink) {
+  fs::create_symlink(root_.string() + "-target", Host("LINK.DAT"));
+  dos::File f;
+  EXPECT_EQ(dos::Create("LINK.DAT", f), dos::kAccessDenied);
+  EXPECT_FALSE(fs::exists(root_.string() + "-target"));
+}
+
+TEST_F(FilesTest, RenameWithinADrive) {
+  WriteHostFile("PLX/a.txt", "a");
+  fs::create_directories(Host("OTHER"));
+  std::string error;
+  ASSERT_TRUE(dos::MapDrive('D', Host("OTHER").string(), &error));
+  EXPECT_EQ(dos::Rename("PLX\\A.TXT", "PLX\\A.TXT"), 0);
+  EXPECT_TRUE(fs::exists(Host("PLX/a.txt")));
+  EXPECT_EQ(dos::Rename("PLX\\A.TXT", "PLX\\B.TXT"), 0);
+  EXPECT_EQ(ReadHostFile("PLX/B.TXT"), "a");
+  EXPECT_EQ(dos::Rename("PLX\\B.TXT", "OTHER\\C.TXT"), 0);
+  EXPECT_EQ(ReadHostFile("OTHER/C.TXT"), "a");
+  // Only the case of the name changes.
+  EXPECT_EQ(dos::Rename("OTHER\\C.TXT", "OTHER\\c.txt"), 0);
+  EXPECT_EQ(ReadHostFile("OTHER/c.txt"), "a");
+  EXPECT_FALSE(fs::exists(Host("OTHER/C.TXT")));
+  EXPECT_EQ(dos::Rename("OTHER\\C.TXT", "D:\\C.TXT"), 17);
+  EXPECT_EQ(dos::Rename("OTHER\\C.TXT", "OTHER\\TOOLONGNAME.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(dos::Rename("PLX", "AREA"), 0);
+  EXPECT_TRUE(fs::is_directory(Host("AREA")));
+}
+
+TEST_F(FilesTest, AttributesFollowTheOwnerWriteBit) {
+  WriteHostFile("A.TXT", "a");
+  fs::create_directories(Host("SUB"));
+  uint8_t attr = 0;
+  ASSERT_EQ(dos::GetAttributes("A.TXT", &attr), 0);
+  EXPECT_EQ(attr, dos::kArchive);
+  ASSERT_EQ(dos::SetAttributes("A.TXT", dos::kReadOnly | dos::kArchive | dos::kHidden), 0);
+  EXPECT_EQ(fs::status(Host("A.TXT")).permissions() & fs::perms::owner_write, fs::perms::none);
+  ASSERT_EQ(dos::GetAttributes("a.txt", &attr), 0);
+  EXPECT_EQ(attr, dos::kArchive | dos::kReadOnly);
+  ASSERT_EQ(dos::SetAttributes("A.TXT", dos::kArchive), 0);
+  ASSERT_EQ(dos::GetAttributes("A.TXT", &attr), 0);
+  EXPECT_EQ(attr, dos::kArchive);
+  ASSERT_EQ(dos::GetAttributes("SUB", &attr), 0);
+  EXPECT_EQ(attr, dos::kDirectory);
+  EXPECT_EQ(dos::SetAttributes("A.TXT", dos::kDirectory), dos::kAccessDenied);
+}
+
+TEST_F(FilesTest, SameFileComparesTheFileNotTheSpelling) {
+  WriteHostFile("PLX/A.TXT", "a");
+  WriteHostFile("PLX/B.TXT", "a");
+  fs::create_hard_link(Host("PLX/A.TXT"), Host("LINK.TXT"));
+  ASSERT_EQ(dos::ChangeDirectory("PLX"), 0);
+  EXPECT_TRUE(dos::SameFile("C:\\PLX\\A.TXT", "a.txt"));
+  EXPECT_TRUE(dos::SameFile("..\\plx\\.\\A   .TXT", "C:/PLX/A.TXT"));
+  EXPECT_TRUE(dos::SameFile("\\LINK.TXT", "A.TXT"));
+  EXPECT_FALSE(dos::SameFile("A.TXT", "B.TXT"));
+  EXPECT_FALSE(dos::SameFile("A.TXT", "NOPE.TXT"));
+}
+
+TEST_F(FilesTest, FileTimesArePackedInLocalTime) {
+  WriteHostFile("NEW.TXT", "x");
+  WriteHostFile("OLD.TXT", "x");
+  struct tm tm {};
+  tm.tm_year = 94, tm.tm_mon = 6, tm.tm_mday = 4, tm.tm_hour = 12, tm.tm_min = 34;
+  tm.tm_sec = 57, tm.tm_isdst = -1;
+  struct timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host("NEW.TXT").c_str(), times, 0), 0);
+  times[0].tv_sec = times[1].tv_sec = 86400 * 365;  // 1971
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host("OLD.TXT").c_str(), times, 0), 0);
+  uint32_t packed = 0;
+  ASSERT_EQ(dos::GetFileTime("NEW.TXT", &packed), 0);
+  EXPECT_EQ(packed >> 16, (14u << 9) | (7u << 5) | 4u);
+  EXPECT_EQ(packed & 0xFFFF, (12u << 11) | (34u << 5) | 28u);
+  ASSERT_EQ(dos::GetFileTime("OLD.TXT", &packed), 0);
+  EXPECT_EQ(packed, ((1u << 5) | 1u) << 16);
+  EXPECT_EQ(dos::GetFileTime("NOPE.TXT", &packed), dos::kFileNotFound);
+}
+
+}  // namespace

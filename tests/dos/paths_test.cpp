@@ -1,0 +1,164 @@
+// DOS paths: 8.3 names, parsing against the current directory, case-insensitive lookups
+// and the current-directory services.
+#include <filesystem>
+
+#include "dos/dos.h"
+#include "support/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PathsTest : public testing_support::DosTest {
+ protected:
+  // The whole content of a file read through the layer, or "error N".
+  std::string ReadDos(std::string_view path) {
+    dos::File f;
+    if (int e = dos::Open(path, f, dos::Access::kReadOnly)) return "error " + std::to_string(e);
+    std::string bytes(static_cast<size_t>(dos::Size(f)), '\0');
+    bytes.resize(dos::Read(f, bytes.data(), bytes.size()));
+    dos::Close(f);
+    return bytes;
+  }
+};
+
+TEST(IsValid83, Table) {
+  const std::pair<const char*, bool> cases[] = {
+      {"FILES.BBS", true},    {"files.bbs", true},
+      {"README", true},       {"A", true},
+      {"ABCDEFGH.XYZ", true}, {"!#$%&'(.)-@", true},
+      {"^_`{}~.A", true},     {"ABCDEFGHI", false},
+      {"A.ABCD", false},      {"", false},
+      {".BBS", false},        {"README.", false},
+      {"A.B.C", false},       {"MY FILE.TXT", false},
+      {"A+B.TXT", false},     {"LongFileName", false},
+      {"caf\xC3\xA9", false}, {"A*.TXT", false},
+  };
+  for (const auto& [name, valid] : cases) EXPECT_EQ(dos::IsValid83(name), valid) << name;
+}
+
+TEST_F(PathsTest, FullPathsFollowTheDosRules) {
+  fs::create_directories(Host("PLX"));
+  ASSERT_EQ(dos::ChangeDirectory("C:\\PLX"), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"FILES.BBS", "C:\\PLX\\FILES.BBS"},
+      {"..\\X", "C:\\X"},
+      {"\\..\\..\\A", "C:\\A"},
+      {"..\\..\\..", "C:\\"},
+      {"C:", "C:\\PLX"},
+      {"c:sub/./file", "C:\\PLX\\sub\\file"},
+      {"", "C:\\PLX"},
+      {"FILES   .BBS", "C:\\PLX\\FILES.BBS"},
+      {"README  .   ", "C:\\PLX\\README"},
+      {"\\AREA 1\\\\X.ZIP", "C:\\AREA1\\X.ZIP"},
+      {"Q:\\X", ""},
+  };
+  for (const auto& [path, full] : cases) EXPECT_EQ(dos::FullPath(path), full) << path;
+}
+
+// Lookups ignore case and prefer the exact spelling; host names without an 8.3 form
+// are invisible, never truncated into a name DOS could use.
+TEST_F(PathsTest, LookupsSeeEightThreeNamesIgnoringCase) {
+  WriteHostFile("Area/Files.Bbs", "mixed");
+  WriteHostFile("Area/readme", "lower");
+  WriteHostFile("Area/README", "upper");
+  WriteHostFile("LongFileName.txt", "long");
+  WriteHostFile("My Folder/A.TXT", "x");
+  WriteHostFile("A+B.TXT", "x");
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\AREA\\FILES.BBS", "mixed"},
+      {"area\\files.bbs", "mixed"},
+      {"AREA\\FILES   .BBS", "mixed"},
+      {"AREA\\readme", "lower"},
+      {"AREA\\README", "upper"},
+      {"AREA\\ReadMe", "upper"},  // neither spelling exact: the first in byte order
+      {"LongFileName.txt", "error 2"},
+      {"LONGFILE.TXT", "error 2"},
+      {"A+B.TXT", "error 2"},
+      {"My Folder\\A.TXT", "error 3"},
+  };
+  for (const auto& [path, content] : cases) EXPECT_EQ(ReadDos(path), content) << path;
+  dos::File f;
+  EXPECT_EQ(dos::Create("LongFileName.txt", f), dos::kPathNotFound);
+  EXPECT_EQ(ReadHostFile("LongFileName.txt"), "long");
+}
+
+TEST_F(PathsTest, CreatedNamesAreSpelledAsGiven) {
+  dos::File f;
+  ASSERT_EQ(dos::Create("NewFile.Txt", f), 0);
+  dos::Write(f, "abc", 3);
+  dos::Close(f);
+  EXPECT_EQ(ReadHostFile("NewFile.Txt"), "abc");
+  // Creating it again by another spelling replaces the same file.
+  ASSERT_EQ(dos::Create("NEWFILE.TXT", f), 0);
+  dos::Close(f);
+  EXPECT_TRUE(fs::exists(Host("NewFile.Txt")));
+  EXPECT_FALSE(fs::exists(Host("NEWFILE.TXT")));
+  EXPECT_EQ(ReadHostFile("NewFile.Txt"), "");
+}
+
+TEST_F(PathsTest, TheFolderCacheSeesFilesMadeBehindItsBack) {
+  WriteHostFile("AREA/A.TXT", "a");
+  EXPECT_EQ(ReadDos("AREA\\A.TXT"), "a");
+  EXPECT_EQ(ReadDos("AREA\\B.TXT"), "error 2");
+  WriteHostFile("AREA/b.txt", "b");
+  EXPECT_EQ(ReadDos("AREA\\B.TXT"), "b");
+  fs::remove(Host("AREA/b.txt"));
+  WriteHostFile("AREA/B.TXT", "B");
+  EXPECT_EQ(ReadDos("AREA\\B.TXT"), "B");
+  fs::remove(Host("AREA/A.TXT"));
+  EXPECT_EQ(ReadDos("AREA\\A.TXT"), "error 2");
+}
+
+TEST_F(PathsTest, EachDriveKeepsItsOwnCurrentDirectory) {
+  fs::create_directories(Host("PLX/SUB"));
+  fs::create_directories(Host("CD/DISK1"));
+  WriteHostFile("PLAIN.TXT", "x");
+  std::string error;
+  ASSERT_TRUE(dos::MapDrive('D', Host("CD").string(), &error));
+  EXPECT_EQ(dos::ChangeDirectory("C:\\plx"), 0);
+  EXPECT_EQ(dos::ChangeDirectory("D:\\DISK1"), 0);
+  EXPECT_EQ(dos::CurrentDrive(), 'D');
+  EXPECT_EQ(dos::CurrentDirectory(), "D:\\DISK1");
+  EXPECT_EQ(dos::CurrentDirectory('C'), "C:\\PLX");
+  EXPECT_EQ(dos::FullPath("C:SUB\\X"), "C:\\plx\\SUB\\X");
+  EXPECT_EQ(dos::FullPath("X"), "D:\\DISK1\\X");
+  // Without a drive letter the current drive's directory changes.
+  EXPECT_EQ(dos::ChangeDirectory(".."), 0);
+  EXPECT_EQ(dos::CurrentDirectory(), "D:\\");
+  EXPECT_EQ(dos::ChangeDirectory("C:SUB"), 0);
+  EXPECT_EQ(dos::CurrentDrive(), 'C');
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\PLX\\SUB");
+  EXPECT_EQ(dos::CurrentDirectory('D'), "D:\\");
+
+  EXPECT_EQ(dos::ChangeDirectory("\\NOPE"), dos::kPathNotFound);
+  EXPECT_EQ(dos::ChangeDirectory("\\PLAIN.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(dos::ChangeDirectory(""), dos::kPathNotFound);
+  EXPECT_EQ(dos::ChangeDirectory("Q:\\"), dos::kInvalidDrive);
+  EXPECT_EQ(dos::CurrentDirectory(), "C:\\PLX\\SUB");
+  EXPECT_EQ(dos::CurrentDirectory('Q'), "");
+}
+
+TEST_F(PathsTest, MakeAndRemoveDirectories) {
+  EXPECT_EQ(dos::MakeDirectory("NewDir"), 0);
+  EXPECT_TRUE(fs::is_directory(Host("NewDir")));
+  EXPECT_EQ(dos::MakeDirectory("NEWDIR"), dos::kAccessDenied);
+  EXPECT_EQ(dos::MakeDirectory("NOPE\\SUB"), dos::kPathNotFound);
+  EXPECT_EQ(dos::MakeDirectory("Long Folder Name"), dos::kPathNotFound);
+  EXPECT_EQ(dos::MakeDirectory("Q:\\X"), dos::kInvalidDrive);
+  EXPECT_EQ(dos::MakeDirectory("NEWDIR\\SUB"), 0);
+  WriteHostFile("NewDir/SUB/F.TXT", "x");
+
+  EXPECT_EQ(dos::RemoveDirectory("NEWDIR\\SUB"), dos::kAccessDenied);  // not empty
+  EXPECT_EQ(dos::RemoveDirectory("NEWDIR\\SUB\\F.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(dos::RemoveDirectory("NOPE"), dos::kPathNotFound);
+  EXPECT_EQ(dos::RemoveDirectory("C:\\"), dos::kAccessDenied);
+  fs::remove(Host("NewDir/SUB/F.TXT"));
+  ASSERT_EQ(dos::ChangeDirectory("NEWDIR\\SUB"), 0);
+  EXPECT_EQ(dos::RemoveDirectory("C:\\NEWDIR\\SUB"), 16);  // the current directory
+  ASSERT_EQ(dos::ChangeDirectory("\\"), 0);
+  EXPECT_EQ(dos::RemoveDirectory("NEWDIR\\SUB"), 0);
+  EXPECT_FALSE(fs::exists(Host("NewDir/SUB")));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The real binary in a real terminal: start-up, the screens' colours, the way out, the
+// too-small notice, the key codes, and a walk from the area list into a file list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() /
+           ("morvel-e2e-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Demo() const { return (dir_ / "demo").string(); }
+  // Past the start-up key and the question about missing .DIR files ("No"), onto the
+  // area list.
+  void ToAreaList(e2e::TmuxSession& s) {
+    ASSERT_TRUE(s.WaitFor("Press any key")) << s.Capture();
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("Want to create new .DIR files")) << s.Capture();
+    s.SendKeys({"Right", "Enter"});
+    ASSERT_TRUE(s.WaitFor("Area Name")) << s.Capture();
+  }
+  fs::path dir_;
+};
+
+TEST_F(EndToEnd, TitleRowPatternAndBoxInTheirColours) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());
+  ASSERT_TRUE(s.WaitFor("Press any key")) << s.Capture();
+  auto lines = s.Lines();
+  ASSERT_GE(lines.size(), 25u);
+  EXPECT_NE(lines[0].find("MORVEL - The P.L.X. File Area Manager"), std::string::npos);
+  EXPECT_EQ(lines[1].rfind("<<>> MORVEL <<>>", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("<>> MORVEL <<>>", 0), 0u) << lines[2];
+  EXPECT_NE(lines[5].find("┌"), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find(" MORVEL "), std::string::npos) << lines[5];
+  EXPECT_NE(lines[20].find("┘"), std::string::npos) << lines[20];
+
+  std::string coloured = s.Capture(true);
+  // Title row: yellow on blue; pattern: blue on black; box frame: light blue on blue.
+  auto first_row = coloured.substr(0, coloured.find('\n'));
+  EXPECT_NE(first_row.find("44m"), std::string::npos) << first_row;
+  EXPECT_TRUE(first_row.find("93m") != std::string::npos ||
+              first_row.find("1;33") != std::string::npos ||
+              first_row.find("[1m") != std::string::npos)
+      << first_row;
+  size_t second = coloured.find('\n') + 1;
+  auto second_row = coloured.substr(second, coloured.find('\n', second) - second);
+  EXPECT_NE(second_row.find("34m"), std::string::npos) << second_row;
+  s.SendKeys({"Enter", "Right", "Enter", "Escape"});
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
+  const std::string script =
+      "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
+      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; esac";
+  e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
+  ToAreaList(s);
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
+  EXPECT_EQ(s.WaitExit(), 0);
+  std::string screen = s.Capture();
+  EXPECT_NE(screen.find("exit=0"), std::string::npos) << screen;
+  // The closing line is the last thing the program printed, just before the shell's echo.
+  size_t closing = screen.rfind("MORVEL - P.L.X. File Area Manager run complete.");
+  ASSERT_NE(closing, std::string::npos) << screen;
+  std::string after = screen.substr(closing);
+  const std::string closing_line = "MORVEL - P.L.X. File Area Manager run complete.";
+  std::string between = after.substr(closing_line.size(), after.find("exit=") - closing_line.size());
+  EXPECT_EQ(between.find_first_not_of(" \n"), std::string::npos) << between;
+  EXPECT_NE(after.find("exit=0"), std::string::npos);
+  EXPECT_NE(after.find("ECHO:on"), std::string::npos) << "terminal echo not given back: " << after;
+  EXPECT_EQ(s.Query("#{alternate_on}"), "0\n") << "still on the alternate screen";
+}
+
+TEST_F(EndToEnd, TooSmallTerminalShowsANoticeUntilResized) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string(), 60, 20);
+  ASSERT_TRUE(s.WaitFor("80 x 25")) << s.Capture();
+  EXPECT_NE(s.Capture().find("60 x 20"), std::string::npos) << s.Capture();
+  s.Resize(80, 25);
+  ASSERT_TRUE(s.WaitFor("MORVEL - The P.L.X. File Area Manager")) << s.Capture();
+  EXPECT_EQ(s.Capture().find("60 x 20"), std::string::npos);
+  s.SendKeys({"Enter", "Right", "Enter", "Escape"});
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST_F(EndToEnd, KeysScreenShowsTheCodesOfKeysAndTheWheel) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--keys"}, dir_.string());
+  ASSERT_TRUE(s.WaitFor("Esc twice leaves")) << s.Capture();
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitFor("Key code 187")) << s.Capture();
+  s.SendKeys({"Up"});
+  ASSERT_TRUE(s.WaitFor("Key code 200")) << s.Capture();
+  s.SendKeys({"M-d"});
+  ASSERT_TRUE(s.WaitFor("Key code 160")) << s.Capture();
+  // A wheel turn towards the user, as an xterm-style terminal reports it (button 65).
+  s.SendLiteral(std::string("\x1b[M") + static_cast<char>(32 + 65) + static_cast<char>(32 + 40) +
+                static_cast<char>(32 + 12));
+  ASSERT_TRUE(s.WaitFor("Key code 129")) << s.Capture();
+  s.SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());
+  ToAreaList(s);
+  s.SendKeys({"Down", "Down"});
+  ASSERT_TRUE(s.WaitFor(" Area #2 : ")) << s.Capture();
+  auto before = s.Lines();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor(" Area #2 : ")) << s.Capture();
+  EXPECT_EQ(s.Lines(), before);
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "tmux_session.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::atomic<int> counter{0};
+
+}  // namespace
+
+std::string RunCapture(const std::vector<std::string>& argv, int* status) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  } else if (status) {
+    *status = -1;
+  }
+  ::close(pipe_fds[0]);
+  return out;
+}
+
+bool TmuxAvailable() {
+  int status = -1;
+  RunCapture({"tmux", "-V"}, &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::vector<std::string>& argv, const std::string& cwd,
+                         int width, int height, const std::vector<std::string>& env) {
+  name_ = "morvel-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::vector<std::string> cmd = {"tmux", "-f", "/dev/null", "new-session", "-d", "-s", name_,
+                                  "-x", std::to_string(width), "-y", std::to_string(height),
+                                  "-c", cwd};
+  cmd.push_back("env");
+  cmd.push_back("TERM=tmux-256color");
+  for (const auto& e : env) cmd.push_back(e);
+  for (const auto& a : argv) cmd.push_back(a);
+  RunCapture(cmd);
+  RunCapture({"tmux", "set-option", "-t", name_, "remain-on-exit", "on"});
+}
+
+TmuxSession::~TmuxSession() { RunCapture({"tmux", "kill-session", "-t", name_}); }
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  for (const auto& k : keys) {
+    RunCapture({"tmux", "send-keys", "-t", name_, k});
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+}
+
+void TmuxSession::SendLiteral(const std::string& bytes) {
+  RunCapture({"tmux", "send-keys", "-t", name_, "-l", bytes});
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void TmuxSession::Resize(int width, int height) {
+  RunCapture({"tmux", "resize-window", "-t", name_, "-x", std::to_string(width), "-y",
+              std::to_string(height)});
+}
+
+std::string TmuxSession::Capture(bool colours) {
+  std::vector<std::string> cmd = {"tmux", "capture-pane", "-p", "-t", name_};
+  if (colours) cmd.push_back("-e");
+  return RunCapture(cmd);
+}
+
+std::vector<std::string> TmuxSession::Lines() {
+  std::vector<std::string> lines;
+  std::istringstream in(Capture());
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+bool TmuxSession::WaitFor(const std::string& text, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if (Capture().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string TmuxSession::Query(const std::string& format) {
+  return RunCapture({"tmux", "display-message", "-p", "-t", name_, format});
+}
+
+int TmuxSession::WaitExit(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    std::string out = Query("#{pane_dead} #{pane_dead_status}");
+    if (out.rfind("1 ", 0) == 0) return std::stoi(out.substr(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+}  // namespace e2e
