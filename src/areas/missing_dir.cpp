@@ -20,18 +20,6 @@ namespace app {
 namespace areas {
 namespace {
 
-void SetQuestionSettings(int word_fg) {
-  auto& s = tui::FieldSettings;
-  s.EscAllowed = false;
-  s.EmptyNumberAllowed = false;
-  s.FillChar = '.';
-  s.FieldColours = {11, 1};
-  s.SelectedWordColours = {14, 1};
-  s.WordColours = {word_fg, 1};
-  s.PromptColours = {11, 1};
-  s.BoxColours = {3, 1};
-}
-
 bool AskYes(int x, int y, const std::string& prompt) {
   int choice = 1;
   tui::ChoiceMenu(x, y, prompt, "Yes No", choice);
@@ -90,7 +78,7 @@ void WalkArea(const app::AreaRecord& area) {
     return;
   }
 
-  SetQuestionSettings(12);
+  tui::UseBlueQuestionSettings(12, 3);
   if (!AskYes(10, 10, "Create new " + shown + ".DIR" + "? ")) return;
   if (int error = filelist::CreateDirFile(path, dir); error != 0) {
     // A read-only drive, say: the sysop is told and the walk goes on.
@@ -110,7 +98,7 @@ void WalkArea(const app::AreaRecord& area) {
 void CreateMissingDirFiles() {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(2, 9, 79, 17, 9, 1, 1);
-  SetQuestionSettings(9);
+  tui::UseBlueQuestionSettings(9, 3);
   if (!AskYes(10, 13, "Want to create new .DIR files in Areas without them? ")) return;
 
   int error = 0;

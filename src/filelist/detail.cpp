@@ -66,19 +66,19 @@ std::string ReadingLine(const std::string& dir_path, bool cd_note) {
   return line;
 }
 
-void SetEditSettings() {
+// What the editor's start and every field share; the two differ in the cursor and the
+// menu colours, and each field adds its own number and pop-up rules.
+void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colours words) {
   auto& s = tui::FieldSettings;
   s.FillChar = ' ';
   s.EscAllowed = false;
   s.InsertAtStart = true;
-  s.CursorAtStart = true;
+  s.CursorAtStart = cursor_at_start;
   s.EmptyNumberAllowed = true;
-  s.ZeroShowsEmpty = false;
   s.FieldColours = {14, 1};
-  s.SelectedWordColours = {15, 1};
-  s.WordColours = {11, 1};
+  s.SelectedWordColours = selected_word;
+  s.WordColours = words;
   s.PromptColours = {11, 1};
-  s.MessageRow = 25;
 }
 
 void NotFound(const std::string& dir_path, int row, int fg, int bg) {
@@ -179,7 +179,9 @@ void ShowFileRecord() {
 }
 
 void EditCurrentField() {
-  SetEditSettings();
+  SetEditSettings(true, {15, 1}, {11, 1});
+  tui::FieldSettings.ZeroShowsEmpty = false;
+  tui::FieldSettings.MessageRow = 25;
   app::FileEntry& e = app::WorkingRecord;
   switch (DetailField) {
     case 1:
@@ -228,16 +230,7 @@ void EditCurrentField() {
 }
 
 void EditFileRecord(const std::string& dir_path, int32_t index) {
-  auto& s = tui::FieldSettings;
-  s.FillChar = ' ';
-  s.EscAllowed = false;
-  s.InsertAtStart = true;
-  s.CursorAtStart = false;
-  s.EmptyNumberAllowed = true;
-  s.FieldColours = {14, 1};
-  s.SelectedWordColours = {14, 1};
-  s.WordColours = {15, 1};
-  s.PromptColours = {11, 1};
+  SetEditSettings(false, {14, 1}, {15, 1});
 
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 12, 75, 14, 9, 1, 1);
@@ -259,6 +252,7 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   CloseDirFile(dir);
 
   ShowFileRecord();
+  auto& s = tui::FieldSettings;
   s.FillChar = ' ';
   s.EndKeys = {tui::key::Enter,       tui::key::Esc,        tui::key::MouseUp, tui::key::MouseDown,
                tui::key::RightButton, tui::key::LeftButton, tui::key::Up,      tui::key::Down};

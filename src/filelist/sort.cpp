@@ -35,24 +35,12 @@ constexpr std::array<KeyText, 8> kKeys{{
     {"Sorting by File Points", true},
 }};
 
-void SetSortFieldSettings() {
-  auto& s = tui::FieldSettings;
-  s.EscAllowed = false;
-  s.EmptyNumberAllowed = false;
-  s.FillChar = '.';
-  s.FieldColours = {11, 1};
-  s.SelectedWordColours = {14, 1};
-  s.WordColours = {9, 1};
-  s.PromptColours = {11, 1};
-  s.BoxColours = {15, 1};
-}
-
 // The two menus and the banner; false when the user chose Quit.
 bool AskKeyAndDirection(SortKey& key, bool& descending) {
   tui::ShowTitleScreen();
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 15, 1, "MORVEL Sort Utility Section");
-  SetSortFieldSettings();
+  tui::UseBlueQuestionSettings(9, 15);
 
   tui::DrawFilledBox(5, 12, 75, 15, 9, 1, 1);
   tui::WriteCentred(12, 15, 3, " Sort Field ");

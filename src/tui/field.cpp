@@ -21,6 +21,18 @@ void InitFieldSettings() {
   FieldSettings = FieldSettingsRecord{};
 }
 
+void UseBlueQuestionSettings(int word_fg, int box_fg) {
+  auto& s = FieldSettings;
+  s.EscAllowed = false;
+  s.EmptyNumberAllowed = false;
+  s.FillChar = '.';
+  s.FieldColours = {11, 1};
+  s.SelectedWordColours = {14, 1};
+  s.WordColours = {word_fg, 1};
+  s.PromptColours = {11, 1};
+  s.BoxColours = {box_fg, 1};
+}
+
 namespace {
 
 void FieldBeep() {

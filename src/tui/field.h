@@ -39,11 +39,13 @@ extern KeyCode LastFieldKey;
 extern bool FieldLeftEmpty;
 
 void InitFieldSettings();
+// The questions asked over the blue work screens (sorting, new .DIR files): Esc refused,
+// a number must be given, "." fill, light cyan fields and prompts, yellow chosen word.
+void UseBlueQuestionSettings(int word_fg, int box_fg);
 
 enum class FieldType { kText, kUpperText, kNumber };
 
-void ReadText(int x, int y, int length, std::string_view prompt, int box_style,
-              std::string& text);
+void ReadText(int x, int y, int length, std::string_view prompt, int box_style, std::string& text);
 void ReadUpperText(int x, int y, int length, std::string_view prompt, int box_style,
                    std::string& text);
 void ReadByte(int x, int y, int length, std::string_view prompt, int box_style, int minimum,
