@@ -7,6 +7,7 @@
 #include "app/areas_data.h"
 #include "app/globals.h"
 #include "app/helpers.h"
+#include "dos/dos.h"
 #include "filelist/detail.h"
 #include "filelist/dirfile.h"
 #include "filelist/sort.h"
@@ -61,7 +62,8 @@ void WalkArea(const app::AreaRecord& area) {
 
   int32_t size = 0;
   filelist::DirFile dir;
-  if (filelist::OpenDirFile(path, dir) == 0) {
+  const int open_error = filelist::OpenDirFile(path, dir);
+  if (open_error == 0) {
     size = filelist::RecordCount(dir);
     filelist::WriteWorkingHeader(dir);
     filelist::CloseDirFile(dir);
@@ -75,6 +77,13 @@ void WalkArea(const app::AreaRecord& area) {
                         std::to_string(size - 1));
   if (size > 1) {
     tui::WriteCentred(15, 15, 1, shown + ".DIR file OK, no new .DIR file needed.");
+    return;
+  }
+  if (open_error != 0 && !filelist::MeansNoFile(open_error)) {
+    // A list that is there but cannot be opened (read-only, say) is never offered for
+    // replacement: creating it anew would throw its entries away.
+    tui::WriteCentred(15, 12, 1,
+                      shown + ".DIR cannot be opened - error " + std::to_string(open_error));
     return;
   }
 

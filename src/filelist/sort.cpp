@@ -166,6 +166,11 @@ bool IsBlankAreaRecord(const app::AreaRecord& area) {
   return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
 }
 
+bool MeansNoFile(int dos_error) {
+  return dos_error == dos::kFileNotFound || dos_error == dos::kPathNotFound ||
+         dos_error == dos::kInvalidDrive;
+}
+
 void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
   app::AreaRecord area;
   if (!app::ReadAreaRecord(record, area)) return;
@@ -175,7 +180,12 @@ void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
 
   const std::string path = app::DirFilePath(area);
   DirFile dir;
-  if (OpenDirFile(path, dir) != 0) {
+  if (int open_error = OpenDirFile(path, dir); open_error != 0) {
+    if (!MeansNoFile(open_error)) {
+      // There but not writable: creating it anew would empty it.
+      LineOnRow(15, "Cannot open " + path + " - " + std::to_string(open_error));
+      return;
+    }
     if (int error = CreateDirFile(path, dir); error != 0) {
       LineOnRow(15, "Cannot create " + path + " - " + std::to_string(error));
       return;

@@ -43,5 +43,8 @@ void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
 // A record that defines no area at all (no name, no .DIR name, no download path): the
 // walks over every record pass it by instead of working on a ".DIR" in some root.
 bool IsBlankAreaRecord(const app::AreaRecord& area);
+// True for the open errors that say the file is not there (no file, folder or drive), as
+// opposed to one that is there but cannot be opened: only a missing list is made anew.
+bool MeansNoFile(int dos_error);
 
 }  // namespace filelist

@@ -125,5 +125,15 @@ TEST_F(MissingDirTest, AFileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(Records(ReadHostFile("F/FULL.DIR"))[0].Blocks, 3);
 }
 
+TEST_F(MissingDirTest, AListThatCannotBeOpenedIsNotOffered) {
+  fs::permissions(Host("F/FULL.DIR"), fs::perms::owner_read | fs::perms::group_read);
+  tui::ScriptKeys({Enter, Enter, Enter});
+  CreateMissingDirFiles();
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  EXPECT_EQ(ReadHostFile("F/FULL.DIR"), full_);
+  EXPECT_NE(tui::RowText(15).find("C:\\F\\FULL.DIR cannot be opened - error 5"), std::string::npos)
+      << tui::RowText(15);
+}
+
 }  // namespace
 }  // namespace areas

@@ -134,6 +134,17 @@ TEST_F(SortFileTest, AMissingFileIsCreatedWithAnEmptyHeader) {
   EXPECT_EQ(totals.bases, 1);
 }
 
+TEST_F(SortFileTest, AListThatCannotBeOpenedIsLeftAlone) {
+  const std::string bytes = DirBytes({Entry("B"), Entry("A")});
+  OneArea(bytes);
+  fs::permissions(Host("FILES/AREA1.DIR"), fs::perms::owner_read);
+  SortTotals totals;
+  SortDirFile(0, SortKey::kName, false, totals);
+  EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), bytes);
+  EXPECT_NE(tui::RowText(15).find("Cannot open C:\\FILES\\AREA1.DIR - 5"), std::string::npos);
+  EXPECT_EQ(totals.bases, 0);
+}
+
 TEST_F(SortFileTest, SortOneAreaByProposedDirection) {
   OneArea(DirBytes({Entry("S", 10), Entry("L", 90), Entry("M", 50)}));
   // Size is the third word; its proposed direction is descending.
