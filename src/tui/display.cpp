@@ -10,14 +10,20 @@ std::unique_ptr<Display>& Current() {
 
 }  // namespace
 
-Display& CurrentDisplay() { return *Current(); }
+Display& CurrentDisplay() {
+  return *Current();
+}
 
 void SetDisplay(std::unique_ptr<Display> display) {
   Current() = display ? std::move(display) : std::make_unique<Display>();
 }
 
-void CloseTerminal() { CurrentDisplay().Close(); }
+void CloseTerminal() {
+  CurrentDisplay().Close();
+}
 
-void Beep() { CurrentDisplay().Beep(); }
+void Beep() {
+  CurrentDisplay().Beep();
+}
 
 }  // namespace tui

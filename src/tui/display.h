@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -23,11 +24,15 @@ struct Display {
   }
   virtual void Sleep(int ms) { (void)ms; }
   virtual void Beep() {}
-  // Leave and re-enter full-screen mode around a child program.
+  // Leave and re-enter full-screen mode around a child program: Suspend gives the user's
+  // screen back cleared; after Resume the next Present repaints every cell.
   virtual void Suspend() {}
   virtual void Resume() {}
   // Gives the user's terminal back for good; safe to call more than once.
   virtual void Close() {}
+  // An event KeyWaiting looked at and left for the next read (keys.cpp); it belongs to
+  // the display it came from, so a new display never sees a stale one.
+  std::optional<InputEvent> unread;
 };
 
 Display& CurrentDisplay();

@@ -24,7 +24,9 @@ HeadlessDisplay& UseHeadless() {
 }
 
 namespace {
-HeadlessDisplay& Script() { return dynamic_cast<HeadlessDisplay&>(CurrentDisplay()); }
+HeadlessDisplay& Script() {
+  return dynamic_cast<HeadlessDisplay&>(CurrentDisplay());
+}
 }  // namespace
 
 void ScriptKeys(std::initializer_list<KeyCode> codes) {
@@ -51,6 +53,9 @@ void ScriptRaw(RawKey raw) {
   Script().script.push_back(event);
 }
 
-size_t ScriptLeft() { return Script().script.size(); }
+size_t ScriptLeft() {
+  // An event KeyWaiting has looked at is still unread.
+  return Script().script.size() + (Script().unread ? 1 : 0);
+}
 
 }  // namespace tui

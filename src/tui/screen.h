@@ -27,7 +27,9 @@ struct Cell {
 extern int ScreenRows;
 
 // Attribute byte of a foreground/background pair: bg*16 + fg, no masking.
-constexpr uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(bg * 16 + fg); }
+constexpr uint8_t Attr(int fg, int bg) {
+  return static_cast<uint8_t>(bg * 16 + fg);
+}
 
 // The grid itself, row-major: cell (x, y) (1-based) is Cells()[(y-1)*80 + (x-1)].
 std::array<Cell, kColumns * kRows>& Cells();
