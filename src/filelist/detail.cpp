@@ -88,10 +88,15 @@ void NotFound(const std::string& dir_path, int row, int fg, int bg) {
   tui::GetKey();
 }
 
+bool LeftWithEsc() {
+  return tui::LastFieldKey == tui::key::Esc;
+}
+
 void EditName() {
   std::string text = app::WorkingRecord.FileName;
   tui::ReadUpperText(kValueColumn, 8, 12, "", 0, text);
-  app::WorkingRecord.FileName = app::PadFileName(text).substr(0, 12);
+  // Esc keeps the stored name byte for byte (the reader upper-cases what it is given).
+  if (!LeftWithEsc()) app::WorkingRecord.FileName = app::PadFileName(text).substr(0, 12);
   ShowValue(8, tui::LeftJustify(app::WorkingRecord.FileName, 12, ' '));
 }
 
@@ -100,10 +105,13 @@ void EditDescription() {
   tui::SaveRect(1, 20, tui::kColumns, 22, below);
   std::string text = app::WorkingRecord.Description;
   tui::ReadText(2, 20, 78, "", 0, text);
-  while (text.size() > 1 && text[0] == ' ') text.erase(0, 1);
-  if (text.empty() || text == " ") text = ".";
-  app::WorkingRecord.Description = text;
+  if (!LeftWithEsc()) {
+    while (text.size() > 1 && text[0] == ' ') text.erase(0, 1);
+    if (text.empty() || text == " ") text = ".";
+    app::WorkingRecord.Description = text;
+  }
   tui::RestoreRect(1, 20, tui::kColumns, 22, below);
+  text = app::WorkingRecord.Description;
   ShowValue(9, tui::LeftJustify(text.substr(0, 58), 58, ' '));
 }
 

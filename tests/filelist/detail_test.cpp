@@ -86,6 +86,17 @@ TEST_F(DetailTest, EscOnTheFirstFieldWritesTheEntryBackUnchanged) {
   // The end keys the editor set stay for the rest of the run.
   EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Esc), 1u);
   EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Up), 1u);
+
+  // Esc keeps what another program stored, even where typing would have changed it.
+  app::FileEntry odd = Entry("readme  .   ");
+  odd.Description = "   spaced";
+  WriteHostFile("FILES/AREA1.DIR", dir_files::DirBytes({odd}));
+  for (int field : {1, 2}) {
+    DetailField = field;
+    tui::ScriptKeys({key::Esc});
+    Edit(1);
+    EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR").substr(147), dir_files::Bytes(odd));
+  }
 }
 
 TEST_F(DetailTest, ShowsEveryField) {
