@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace app {
 
 // True when a directory search for the path finds anything (folders and wildcard
@@ -15,5 +17,9 @@ int64_t FileSizeOf(std::string_view dos_path);
 // 2 source cannot be opened; 3 target cannot be created; 4 read or write failed (disk
 // full). The target is flushed to disk before 0 is reported.
 int CopyFile(std::string_view source, std::string_view target);
+// Opens a file the program only reads (STATUS.DAT, FBOARDS.DAT, a file to size or copy) in
+// the shared read/write mode, and for reading alone when that is refused with 5 (a
+// read-only file, a CD-ROM). Returns a DOS error.
+int OpenForReading(std::string_view dos_path, dos::File& file);
 
 }  // namespace app

@@ -1,0 +1,102 @@
+#include "app/areas_data.h"
+
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "app/startup.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace app {
+
+std::vector<AreaRow> AreaTable;
+
+namespace {
+
+std::string FboardsPath() {
+  return FboardsDirectory + "FBOARDS.DAT";
+}
+
+// The area table cannot be built without FBOARDS.DAT: say so and end the run.
+[[noreturn]] void FboardsUnreadable(int error) {
+  tui::ClearWorkArea();
+  tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
+  tui::ClearRect(1, 25, 80, 25, 14, 1);
+  tui::WriteCentred(25, 14, 1, "Press any key");
+  tui::GetKey();
+  tui::RestoreScreenMode();
+  EndProgram(0);
+}
+
+}  // namespace
+
+std::string AreaRowText(int number, const AreaRecord& area) {
+  return tui::RightJustify(std::to_string(number), 4, ' ') + " " +
+         tui::LeftJustify(StripColourCodes(area.AreaName), 35, ' ') + " " +
+         tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
+}
+
+void LoadAreaTable() {
+  AreaTable.clear();
+  dos::File file;
+  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) {
+    FboardsUnreadable(error);
+  }
+  // Whole records only: the BBS may be appending an area while the table is read, and a
+  // record not yet complete is left for the next pass.
+  uint8_t bytes[kAreaRecordSize];
+  for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
+    const AreaRecord area = DecodeAreaRecord(bytes);
+    if (area.AreaName.empty()) continue;
+    const int number = static_cast<int>(AreaTable.size());
+    AreaTable.push_back({AreaRowText(number, area), record});
+  }
+  dos::Close(file);
+}
+
+int32_t AreaRecordCount(int* error) {
+  dos::File file;
+  if (int e = OpenForReading(FboardsPath(), file); e != dos::kOk) {
+    if (error) *error = e;
+    return -1;
+  }
+  const int64_t size = dos::Size(file);
+  dos::Close(file);
+  return static_cast<int32_t>(size / static_cast<int64_t>(kAreaRecordSize));
+}
+
+bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
+  dos::File file;
+  if (int e = OpenForReading(FboardsPath(), file); e != dos::kOk) {
+    if (error) *error = e;
+    return false;
+  }
+  const int64_t at = static_cast<int64_t>(record) * static_cast<int64_t>(kAreaRecordSize);
+  uint8_t bytes[kAreaRecordSize];
+  bool ok = false;
+  if (record >= 0 && at + static_cast<int64_t>(kAreaRecordSize) <= dos::Size(file)) {
+    dos::Seek(file, at);
+    ok = dos::Read(file, bytes, sizeof bytes) == sizeof bytes;
+  }
+  dos::Close(file);
+  if (!ok) {
+    if (error) *error = dos::kReadFault;
+    return false;
+  }
+  area = DecodeAreaRecord(bytes);
+  return true;
+}
+
+std::string DirFilePath(const AreaRecord& area) {
+  const std::string& name = area.DirFileName;
+  if (!name.empty() && name[0] == '@') {
+    return EnsureDirectory(PrimaryDataDir) + name.substr(1) + ".DIR";
+  }
+  if (!name.empty() && name[0] == '`') {
+    return EnsureDirectory(SecondaryDataDir) + name.substr(1) + ".DIR";
+  }
+  return EnsureDirectory(area.DownloadPath) + name + ".DIR";
+}
+
+}  // namespace app

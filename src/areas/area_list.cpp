@@ -1,0 +1,128 @@
+#include "areas/area_list.h"
+
+#include <string>
+
+#include "app/areas_data.h"
+#include "areas/missing_dir.h"
+#include "areas/picklist.h"
+#include "filelist/editor.h"
+#include "filelist/sort.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace areas {
+
+namespace {
+
+namespace key = tui::key;
+
+constexpr int kFrameLeft = 2, kFrameRight = 79;
+constexpr int kStatusRow = 24;
+// An area row: number (4), space, name (35), space, download path (35).
+constexpr size_t kNameStart = 5, kNameWidth = 35;
+
+void DrawLoadingBox() {
+  tui::ClearRect(29, 12, 51, 14, 14, 0);
+  tui::DrawBox(29, 12, 51, 14, 14, 0, 1);
+  tui::WriteCentred(13, 11, 0, "Loading Area List");
+}
+
+void DrawTitleAndKeyBar() {
+  tui::ClearRect(1, 1, tui::kColumns, 1, 14, 4);
+  tui::WriteCentred(1, 14, 4, "MORVEL - P.L.X. File Area Manager");
+  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 14, 4);
+  DrawKeyBar(14, " F1        F2        F3        F5        F7        F8        F9        F10     ",
+             {{5, "Sort"},
+              {15, "Tots"},
+              {25, "Spac"},
+              {35, "    "},
+              {45, "    "},
+              {55, "    "},
+              {65, "Chek"},
+              {76, "Info"}},
+             {10, 20, 30, 40, 50, 60, 70});
+}
+
+void DrawFrame(const PickList& list) {
+  tui::DrawBox(kFrameLeft, list.Top, kFrameRight, list.Bottom, 14, 1, 1);
+  tui::WriteAt(3, list.Top, 14, 1,
+               "\xB4   \xB3                                   \xB3"
+               "                                  \xC3");
+  tui::WriteAt(4, list.Top, 15, 3, " # ");
+  tui::WriteAt(8, list.Top, 15, 3, "             Area Name             ");
+  tui::WriteAt(44, list.Top, 15, 3, "          File Directory          ");
+  tui::ClearRect(kFrameLeft + 1, list.Top + 1, kFrameRight - 1, list.Bottom - 1, 14, 1);
+}
+
+std::string AreaNameOf(const std::string& row) {
+  const std::string name = row.size() > kNameStart ? row.substr(kNameStart, kNameWidth) : "";
+  return tui::TrimCharacter(name, 'R', ' ');
+}
+
+// Row 24 always names the area drawn last, which is the highlighted one.
+void DrawStatus(int32_t index, const std::string& row) {
+  tui::WriteAt(kFrameLeft, kStatusRow, 14, 1, "\xC0" + tui::Replicate('\xC4', 76) + "\xD9");
+  tui::WriteCentred(kStatusRow, 14, 3,
+                    " Area #" + std::to_string(index - 1) + " : " + AreaNameOf(row) + " ");
+}
+
+void DrawRow(const PickList& list, int32_t index, bool highlighted) {
+  const std::string& row = app::AreaTable[index - 1].text;
+  tui::WriteAt(3, RowOnScreen(list, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
+               " " + tui::LeftJustify(row.substr(0, 75), 75, ' '));
+  DrawStatus(index, row);
+}
+
+void DrawScrollMarks(const PickList& list) {
+  tui::DrawVLine(kFrameRight, list.Top + 2, list.Bottom - 2, 14, 1, 1);
+  DrawScrollArrows(list, kFrameRight, list.Top + 1, list.Bottom - 1, 15, 1, 14, 1);
+}
+
+PickList AreaPickList() {
+  PickList list;
+  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2, key::F3, key::F9, key::F10};
+  list.DrawFrame = DrawFrame;
+  list.DrawRow = DrawRow;
+  list.DrawScrollMarks = DrawScrollMarks;
+  return list;
+}
+
+}  // namespace
+
+void AreaListScreen() {
+  PickList list = AreaPickList();
+  for (;;) {
+    app::AreaTable.clear();
+    SetListFieldSettings();
+    tui::ShowTitleScreen();
+    DrawLoadingBox();
+    DrawTitleAndKeyBar();
+    app::LoadAreaTable();
+    const PickResult result = RunPickList(list, static_cast<int32_t>(app::AreaTable.size()));
+    app::AreaRef chosen;
+    if (result.index != 0) chosen = {result.index, app::AreaTable[result.index - 1].record};
+    app::AreaTable.clear();
+    app::AreaTable.shrink_to_fit();
+    switch (result.key) {
+      case key::Enter:
+      case key::LeftButton:
+        if (result.index != 0) filelist::EditFileList(chosen);
+        break;
+      case key::F1:
+        filelist::SortAllAreas();
+        break;
+      case key::F9:
+        CreateMissingDirFiles();
+        break;
+      case key::Esc:
+      case key::RightButton:
+        return;
+      default:
+        // F2 (totals), F3 (drive space) and F10 (system information) come back here
+        // until their screens exist.
+        break;
+    }
+  }
+}
+
+}  // namespace areas

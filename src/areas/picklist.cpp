@@ -1,0 +1,257 @@
+#include "areas/picklist.h"
+
+#include <algorithm>
+
+#include "tui/field.h"
+#include "tui/screen.h"
+
+namespace areas {
+
+namespace {
+
+using tui::KeyCode;
+namespace key = tui::key;
+
+constexpr int kDefaultTopRow = 2;
+constexpr int kDefaultPageRows = 21;
+
+void ComputeGeometry(PickList& list, int32_t count) {
+  list.Count = count;
+  int page = list.PageRowsWanted != 0 ? list.PageRowsWanted : kDefaultPageRows;
+  if (count < page) page = static_cast<int>(count);
+  if (list.AnchorColumn == 0) {
+    list.Left = (tui::kColumns - list.Width) / 2;
+    list.Right = list.Left + list.Width - 1;
+  } else if (list.AnchoredLeft) {
+    list.Left = list.AnchorColumn;
+    list.Right = list.Left + list.Width - 1;
+  } else {
+    list.Right = list.AnchorColumn;
+    list.Left = list.Right - (list.Width - 1);
+  }
+  list.Top = list.TopRow != 0 ? list.TopRow : kDefaultTopRow;
+  list.Bottom = list.Top + page + 1;
+  const int limit = list.BottomLimit != 0 ? list.BottomLimit : tui::ScreenRows;
+  if (list.Bottom > limit) {
+    list.Bottom = limit;
+    page = list.Bottom - (list.Top + 1);
+  }
+  list.PageRows = page;
+  list.Scrollable = page < count;
+}
+
+// A position kept from an earlier run may not fit a table that has since shrunk: bring
+// the highlight back into the table and onto the page without moving a position that fits.
+void ClampPosition(PickList& list) {
+  const int32_t n = list.Count;
+  if (n == 0) {
+    list.TopIndex = list.CurrentIndex = 1;
+    return;
+  }
+  list.CurrentIndex = std::clamp<int32_t>(list.CurrentIndex, 1, n);
+  const int32_t last_top = std::max<int32_t>(1, n - (list.PageRows - 1));
+  list.TopIndex = std::clamp<int32_t>(list.TopIndex, 1, last_top);
+  if (list.CurrentIndex < list.TopIndex) list.TopIndex = list.CurrentIndex;
+  if (list.CurrentIndex > list.TopIndex + list.PageRows - 1) {
+    list.TopIndex = list.CurrentIndex - (list.PageRows - 1);
+  }
+}
+
+void DrawCurrent(const PickList& list, bool highlighted) {
+  list.DrawRow(list, list.CurrentIndex, highlighted);
+}
+
+// Moves the highlight to another row of the same page: two rows redrawn.
+void MoveWithinPage(PickList& list, int32_t index) {
+  DrawCurrent(list, false);
+  list.CurrentIndex = index;
+  DrawCurrent(list, true);
+}
+
+// A left press on a visible row moves the highlight there before the press acts.
+void FollowMousePress(PickList& list) {
+  const auto cell = tui::LastPressCell();
+  if (!cell || list.Count == 0) return;
+  const int first_row = list.Top + 1;
+  if (cell->y < first_row || cell->y >= first_row + list.PageRows) return;
+  if (cell->x < list.Left || cell->x > list.Left + list.Width + 1) return;
+  const int32_t index = list.TopIndex + (cell->y - first_row);
+  if (index > list.Count || index == list.CurrentIndex) return;
+  MoveWithinPage(list, index);
+}
+
+void StepDown(PickList& list, KeyCode key) {
+  DrawCurrent(list, false);
+  if (list.CurrentIndex < list.Count) {
+    ++list.CurrentIndex;
+  } else if (!list.Scrollable && key == key::Down) {
+    list.CurrentIndex = 1;
+  }
+  if (list.CurrentIndex > list.TopIndex + list.PageRows - 1) {
+    ++list.TopIndex;
+    DrawPage(list);
+  } else {
+    DrawCurrent(list, true);
+  }
+}
+
+void StepUp(PickList& list, KeyCode key) {
+  DrawCurrent(list, false);
+  if (list.CurrentIndex > 1) {
+    --list.CurrentIndex;
+  } else if (!list.Scrollable && key == key::Up) {
+    list.CurrentIndex = list.Count;
+  }
+  if (list.CurrentIndex < list.TopIndex) {
+    --list.TopIndex;
+    DrawPage(list);
+  } else {
+    DrawCurrent(list, true);
+  }
+}
+
+void PageUp(PickList& list) {
+  if (!list.Scrollable) {
+    if (list.CurrentIndex > 1) MoveWithinPage(list, 1);
+    return;
+  }
+  const int page = list.PageRows;
+  if (list.CurrentIndex > page) {
+    list.CurrentIndex -= page;
+    list.TopIndex = list.TopIndex > page ? list.TopIndex - page : 1;
+  } else {
+    list.CurrentIndex = list.TopIndex = 1;
+  }
+  DrawPage(list);
+}
+
+void PageDown(PickList& list) {
+  const int32_t n = list.Count;
+  if (!list.Scrollable) {
+    if (list.CurrentIndex < n) MoveWithinPage(list, n);
+    return;
+  }
+  const int page = list.PageRows;
+  const int32_t last_top = n - (page - 1);
+  if (list.CurrentIndex + page <= n) {
+    list.CurrentIndex += page;
+    list.TopIndex = list.TopIndex + page + (page - 1) > n ? last_top : list.TopIndex + page;
+  } else {
+    list.CurrentIndex = n;
+    list.TopIndex = last_top;
+  }
+  DrawPage(list);
+}
+
+// The movement keys; false for a key that is not one of them.
+bool Move(PickList& list, KeyCode key) {
+  switch (key) {
+    case key::Down:
+    case key::MouseDown:
+      StepDown(list, key);
+      return true;
+    case key::Up:
+    case key::MouseUp:
+      StepUp(list, key);
+      return true;
+    case key::Home:
+      if (list.CurrentIndex != 1) {
+        list.CurrentIndex = list.TopIndex = 1;
+        DrawPage(list);
+      }
+      return true;
+    case key::End:
+      if (list.CurrentIndex != list.Count) {
+        list.CurrentIndex = list.Count;
+        list.TopIndex = list.Count - (list.PageRows - 1);
+        DrawPage(list);
+      }
+      return true;
+    case key::PgUp:
+      PageUp(list);
+      return true;
+    case key::PgDn:
+      PageDown(list);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int RowOnScreen(const PickList& list, int32_t index) {
+  return list.Top + 1 + static_cast<int>(index - list.TopIndex);
+}
+
+void DrawPage(const PickList& list) {
+  if (list.Count == 0) return;
+  const int32_t last = std::min<int32_t>(list.TopIndex + list.PageRows - 1, list.Count);
+  for (int32_t i = list.TopIndex; i <= last; ++i) list.DrawRow(list, i, false);
+  DrawCurrent(list, true);
+  if (list.Scrollable && list.DrawScrollMarks) list.DrawScrollMarks(list);
+}
+
+void DrawScrollArrows(const PickList& list, int column, int up_row, int down_row, int arrow_fg,
+                      int arrow_bg, int line_fg, int line_bg) {
+  const bool above = list.TopIndex > 1;
+  const bool below = list.TopIndex + list.PageRows - 1 < list.Count;
+  tui::WriteAt(column, up_row, above ? arrow_fg : line_fg, above ? arrow_bg : line_bg,
+               above ? "\x18" : "\xB3");
+  tui::WriteAt(column, down_row, below ? arrow_fg : line_fg, below ? arrow_bg : line_bg,
+               below ? "\x19" : "\xB3");
+}
+
+PickResult RunPickList(PickList& list, int32_t count) {
+  ComputeGeometry(list, count);
+  ClampPosition(list);
+  if (list.DrawFrame) list.DrawFrame(list);
+  DrawPage(list);
+  for (;;) {
+    if (list.BeforeKey) list.BeforeKey(list);
+    KeyCode key = tui::GetKey();
+    if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - ('a' - 'A'));
+    if (key == key::LeftButton) FollowMousePress(list);
+    const PickResult result{key, count == 0 ? 0 : list.CurrentIndex};
+    if (list.ExitKeys.count(key) != 0) return result;
+    if (key == 0) continue;
+    if (list.AcceptKeys.count(key) != 0) {
+      if (count != 0) DrawCurrent(list, true);
+      return result;
+    }
+    if (key == key::Esc || key == key::RightButton) return result;
+    if (count != 0 && Move(list, key)) continue;
+    if (!list.OtherKey) continue;
+    switch (list.OtherKey(list, key)) {
+      case KeyOutcome::kEnd:
+        return PickResult{key, count == 0 ? 0 : list.CurrentIndex};
+      case KeyOutcome::kRedrawPage:
+        DrawPage(list);
+        break;
+      case KeyOutcome::kIgnored:
+        break;
+    }
+  }
+}
+
+void DrawKeyBar(int clear_fg, std::string_view base, const std::vector<KeyLabel>& labels,
+                const std::vector<int>& separators) {
+  tui::ClearRect(1, 1, tui::kColumns, 1, clear_fg, 4);
+  tui::WriteAt(1, 1, 14, 4, base);
+  for (const KeyLabel& label : labels) tui::WriteAt(label.column, 1, 15, 4, label.text);
+  for (int column : separators) tui::WriteAt(column, 1, 11, 4, "\xB3");
+}
+
+void SetListFieldSettings() {
+  tui::FieldSettingsRecord& settings = tui::FieldSettings;
+  settings.EscAllowed = false;
+  settings.EmptyNumberAllowed = false;
+  settings.FillChar = '.';
+  settings.FieldColours = {1, 3};
+  settings.SelectedWordColours = {14, 1};
+  settings.WordColours = {15, 1};
+  settings.PromptColours = {11, 1};
+  settings.BoxColours = {9, 1};
+}
+
+}  // namespace areas

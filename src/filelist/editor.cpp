@@ -1,0 +1,225 @@
+#include "filelist/editor.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "filelist/detail.h"
+#include "filelist/load.h"
+#include "filelist/sort.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace filelist {
+
+namespace {
+
+using tui::KeyCode;
+namespace key = tui::key;
+
+constexpr int kRowWidth = 77;
+constexpr int kStatusRow = 25;
+
+// The five coloured pieces of a drawn row after the mark in column 2: screen column,
+// first row character (0-based), length and foreground.
+struct RowPiece {
+  int column;
+  size_t start;
+  size_t length;
+  int fg;
+};
+constexpr RowPiece kRowPieces[] = {
+    {3, 0, 12, 14},    // file name
+    {15, 12, 10, 11},  // size
+    {25, 22, 4, 15},   // downloads
+    {29, 26, 9, 11},   // date
+    {38, 35, 42, 14},  // the first 42 characters of the description
+};
+
+// What one showing of the list needs besides the rows: the marks and their count.
+struct Marks {
+  std::vector<bool> marked;
+  int32_t tagged = 0;
+};
+
+void DrawKeyBar() {
+  areas::DrawKeyBar(
+      15, " F1        F3        F4        F5        F7        F8        F9        F10     ",
+      {{5, "Sort"},
+       {15, "Del "},
+       {25, "Offl"},
+       {35, "Move"},
+       {45, "View"},
+       {55, "FBBS"},
+       {65, "Lost"},
+       {76, "Dir "}},
+      {10, 20, 30, 40, 50, 60, 70});
+}
+
+int32_t CountFiles() {
+  return static_cast<int32_t>(std::count_if(FileList.begin(), FileList.end(), [](const auto& row) {
+    return !row.empty() && row[0] != ' ';
+  }));
+}
+
+void DrawStatusLine() {
+  tui::ClearRect(1, kStatusRow, tui::kColumns, kStatusRow, 14, 4);
+  tui::WriteAt(1, kStatusRow, 11, 4, "Files: ");
+  tui::WriteAt(8, kStatusRow, 15, 4, std::to_string(CountFiles()) + "   ");
+  tui::WriteAt(49, kStatusRow, 14, 4, "\xB3");
+  tui::WriteAt(50, kStatusRow, 11, 4, " Return to Edit ");
+  tui::WriteAt(66, kStatusRow, 14, 4, "\xB3");
+  tui::WriteAt(67, kStatusRow, 11, 4, " ESC to Quit ");
+}
+
+void DrawCounters(const areas::PickList& list, const Marks& marks) {
+  tui::WriteAt(14, kStatusRow, 11, 4, "Selected: ");
+  tui::WriteAt(24, kStatusRow, 15, 4, std::to_string(list.CurrentIndex) + "  ");
+  tui::WriteAt(31, kStatusRow, 11, 4, "Tagged: ");
+  tui::WriteAt(39, kStatusRow, 15, 4, std::to_string(marks.tagged) + "  ");
+}
+
+void DrawFrame(const areas::PickList& list, const app::AreaRef& area) {
+  tui::DrawFilledBox(1, list.Top, tui::kColumns, list.Bottom, 14, 1, 1);
+  tui::ClearRect(2, list.Top + 1, tui::kColumns - 1, list.Bottom - 1, 14, 1);
+  tui::WriteAt(2, list.Top, 14, 3,
+               " Filename      Size    DLD Date      Description                              ");
+  const app::AreaRecord& record = app::CurrentArea;
+  tui::WriteCentred(list.Bottom, 14, 3,
+                    " Area #" + std::to_string(area.row - 1) + " : " + record.DownloadPath + " : " +
+                        app::StripColourCodes(record.AreaName) + " ");
+}
+
+void DrawRow(const areas::PickList& list, int32_t index, bool highlighted, const Marks& marks) {
+  const std::string text =
+      tui::LeftJustify(FileList[index - 1].substr(0, kRowWidth), kRowWidth, ' ');
+  const bool marked = marks.marked[index - 1];
+  const int bg = highlighted ? 0 : (marked ? 4 : 1);
+  const int y = areas::RowOnScreen(list, index);
+  tui::WriteAt(2, y, 15, bg, marked ? "\xFE" : " ");
+  for (const RowPiece& piece : kRowPieces) {
+    tui::WriteAt(piece.column, y, piece.fg, bg, text.substr(piece.start, piece.length));
+  }
+  // The highlighted row is drawn last, so this names the highlighted entry's file.
+  app::CurrentFilePath = app::CurrentArea.DownloadPath + text.substr(0, 12);
+}
+
+void DrawScrollMarks(const areas::PickList& list) {
+  areas::DrawScrollArrows(list, tui::kColumns, 3, 22, 11, 1, 14, 1);
+}
+
+areas::KeyOutcome MarkKey(areas::PickList& list, KeyCode code, Marks& marks) {
+  if (list.Count == 0) return areas::KeyOutcome::kIgnored;
+  switch (code) {
+    case key::Space: {
+      const size_t i = list.CurrentIndex - 1;
+      marks.marked[i] = !marks.marked[i];
+      marks.tagged += marks.marked[i] ? 1 : -1;
+      list.DrawRow(list, list.CurrentIndex, true);
+      return areas::KeyOutcome::kIgnored;
+    }
+    case key::Ins:
+    case key::Del:
+      std::fill(marks.marked.begin(), marks.marked.end(), code == key::Ins);
+      marks.tagged = code == key::Ins ? list.Count : 0;
+      return areas::KeyOutcome::kRedrawPage;
+    default:
+      return areas::KeyOutcome::kIgnored;
+  }
+}
+
+// What the editor hands an operation: the area, the entry's record number and its name
+// without spaces (FILES.BBS; a name without extension keeps its trailing dot).
+struct Selection {
+  app::AreaRef area;
+  int32_t index = 0;
+  std::string name;
+};
+
+struct Operation {
+  KeyCode key;
+  bool needs_entry;
+  bool back_to_first;  // the entry is gone from this list afterwards
+  void (*run)(const Selection&);
+};
+
+// Keys whose operations are still to come have no run; they reload the list all the same.
+constexpr Operation kOperations[] = {
+    {key::Enter, true, false,
+     [](const Selection& s) { EditFileRecord(app::DirFilePath(app::CurrentArea), s.index); }},
+    {key::LeftButton, true, false,
+     [](const Selection& s) { EditFileRecord(app::DirFilePath(app::CurrentArea), s.index); }},
+    {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
+    {key::F3, true, true, nullptr},     // remove the entry
+    {key::F4, true, false, nullptr},    // take it offline
+    {key::F5, true, true, nullptr},     // copy or move it to another area
+    {key::F6, true, false, nullptr},    // put it back online
+    {key::F7, true, false, nullptr},    // view the file
+    {key::F8, false, false, nullptr},   // FILES.BBS menu
+    {key::F9, false, false, nullptr},   // lost files
+    {key::F10, false, false, nullptr},  // disk listing
+};
+
+}  // namespace
+
+areas::PickResult FileListScreen(const app::AreaRef& area, areas::PickList& list) {
+  Marks marks;
+  marks.marked.assign(FileList.size(), false);
+  list.AnchorColumn = 1;
+  list.AnchoredLeft = true;
+  list.TopRow = 2;
+  list.PageRowsWanted = 21;
+  list.Width = 78;
+  list.ExitKeys = {key::Esc, key::RightButton};
+  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F3, key::F4, key::F5,
+                     key::F6,    key::F7,         key::F8, key::F9, key::F10};
+  list.DrawFrame = [&area](const areas::PickList& l) { DrawFrame(l, area); };
+  list.DrawRow = [&marks](const areas::PickList& l, int32_t index, bool highlighted) {
+    DrawRow(l, index, highlighted, marks);
+  };
+  list.DrawScrollMarks = DrawScrollMarks;
+  list.BeforeKey = [&marks](const areas::PickList& l) { DrawCounters(l, marks); };
+  list.OtherKey = [&marks](areas::PickList& l, KeyCode code) { return MarkKey(l, code, marks); };
+  DrawKeyBar();
+  DrawStatusLine();
+  const areas::PickResult result = areas::RunPickList(list, static_cast<int32_t>(FileList.size()));
+  // The callbacks hold this showing's marks; none may outlive it.
+  list.DrawFrame = nullptr;
+  list.DrawRow = nullptr;
+  list.BeforeKey = nullptr;
+  list.OtherKey = nullptr;
+  return result;
+}
+
+void EditFileList(const app::AreaRef& area) {
+  areas::PickList list;
+  for (;;) {
+    FileList.clear();
+    areas::SetListFieldSettings();
+    tui::ShowTitleScreen();
+    tui::ClearRect(1, kStatusRow, tui::kColumns, kStatusRow, 14, 4);
+    tui::ClearWorkArea();
+    LoadFileList(area);
+    tui::DrawBackgroundPattern();
+    const areas::PickResult result = FileListScreen(area, list);
+    Selection selection{area, result.index, ""};
+    if (result.index != 0) {
+      selection.name = app::RemoveSpaces(FileList[result.index - 1].substr(0, 12));
+    }
+    FileList.clear();
+    FileList.shrink_to_fit();
+    if (result.key == key::Esc || result.key == key::RightButton) return;
+    for (const Operation& op : kOperations) {
+      if (op.key != result.key) continue;
+      // An empty list has no entry to hand over.
+      if (op.needs_entry && selection.index == 0) break;
+      if (op.run) op.run(selection);
+      if (op.back_to_first) list.TopIndex = list.CurrentIndex = 1;
+      break;
+    }
+  }
+}
+
+}  // namespace filelist

@@ -1,0 +1,114 @@
+#include "filelist/load.h"
+
+#include <algorithm>
+
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "dos/dos.h"
+#include "filelist/dirfile.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace filelist {
+
+std::vector<std::string> FileList;
+
+namespace {
+
+constexpr size_t kRowWidth = 77;
+constexpr int kSizeWidth = 8;
+constexpr int kDownloadsWidth = 3;
+// Records read from the .DIR file at a time.
+constexpr size_t kChunkRecords = 512;
+
+void ShowLoadFailure() {
+  tui::ClearWorkArea();
+  tui::WriteCentred(12, 14, 1, "Error reading the .DIR file list.");
+  tui::WriteCentred(16, 14, 1, "Press any key");
+  tui::GetKey();
+}
+
+std::string ReadingText(const app::AreaRecord& area, const std::string& dir_path) {
+  std::string text = "Reading " + dir_path;
+  if (area.IsMarked()) text += " and Filesizes from CD...";
+  return text;
+}
+
+}  // namespace
+
+std::string SizeText(int64_t size) {
+  if (size <= 0) return " Offline";
+  static constexpr char kUnits[] = {'K', 'M', 'G', 'T'};
+  std::string text = std::to_string(size);
+  for (size_t unit = 0; text.size() > kSizeWidth && unit < sizeof kUnits; ++unit) {
+    size /= 1024;
+    text = std::to_string(size) + kUnits[unit];
+  }
+  return tui::RightJustify(text, kSizeWidth, ' ');
+}
+
+std::string FileListRow(const app::FileEntry& entry, int64_t size) {
+  // The number keeps its leading digits when it does not fit its three columns.
+  const std::string downloads = std::to_string(entry.Downloads).substr(0, kDownloadsWidth);
+  // Name and date are padded so that every row keeps its columns, whatever the length
+  // bytes of the record say; the row is built in one block of its final size.
+  std::string row;
+  row.reserve(kRowWidth);
+  row += tui::LeftJustify(entry.FileName, 12, ' ');
+  row += ' ';
+  row += SizeText(size);
+  row += ' ';
+  row += tui::RightJustify(downloads, kDownloadsWidth, ' ');
+  row += ' ';
+  row += tui::LeftJustify(entry.UploadDate, 8, ' ');
+  row += ' ';
+  row.append(entry.Description, 0, kRowWidth - row.size());
+  return row;
+}
+
+void LoadFileList(const app::AreaRef& area) {
+  FileList.clear();
+  tui::ShowTitleScreen();
+  tui::DrawFilledBox(5, 9, 75, 16, 9, 1, 1);
+  int error = 0;
+  if (!app::ReadAreaRecord(area.record, app::CurrentArea, &error)) {
+    tui::WriteAt(13, 1, 12, 1, "IOResult " + std::to_string(error));
+    ShowLoadFailure();
+    return;
+  }
+  const app::AreaRecord& record = app::CurrentArea;
+  tui::WriteCentred(10, 14, 1, "Area");
+  tui::WriteCentred(11, 11, 1, app::StripColourCodes(record.AreaName));
+  tui::WriteAt(31, 15, 14, 1, "Files loaded: ");
+  const std::string dir_path = app::DirFilePath(record);
+  tui::WriteCentred(13, 15, 1, ReadingText(record, dir_path));
+
+  DirFile dir;
+  if (OpenDirFile(dir_path, dir) != 0) {
+    ShowLoadFailure();
+    return;
+  }
+  const std::string download_dir = app::EnsureDirectory(record.DownloadPath);
+  const int32_t entries = std::max<int32_t>(RecordCount(dir) - 1, 0);
+  FileList.reserve(entries);
+  std::vector<uint8_t> chunk(kChunkRecords * app::kFileEntrySize);
+  dos::Seek(dir.file, app::kFileEntrySize);
+  for (int32_t done = 0; done < entries;) {
+    const size_t want = std::min<size_t>(kChunkRecords, entries - done);
+    const size_t got =
+        dos::Read(dir.file, chunk.data(), want * app::kFileEntrySize) / app::kFileEntrySize;
+    for (size_t i = 0; i < got; ++i) {
+      const app::FileEntry entry = app::DecodeFileEntry(&chunk[i * app::kFileEntrySize]);
+      FileList.push_back(FileListRow(entry, app::FileSizeOf(download_dir + entry.FileName)));
+      tui::WriteAt(45, 15, 15, 1, std::to_string(FileList.size()));
+    }
+    // A file cut short while it was read ends the list at its last whole record.
+    if (got < want) break;
+    done += static_cast<int32_t>(got);
+  }
+  CloseDirFile(dir);
+}
+
+}  // namespace filelist

@@ -1,0 +1,115 @@
+#include "areas/area_list.h"
+
+#include <gtest/gtest.h>
+
+#include "app/areas_data.h"
+#include "app/globals.h"
+#include "filelist/load_fixture.h"
+#include "support/testing.h"
+#include "tui/screen.h"
+
+namespace areas {
+namespace {
+
+namespace key = tui::key;
+using testing_support::AreaSpec;
+
+std::string Text(int x, int y, int length) {
+  return tui::RowText(y).substr(x - 1, length);
+}
+
+class AreaListTest : public testing_support::DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    app::FboardsDirectory = "C:\\PLX\\";
+  }
+  // `count` areas named "Area 0", "Area 1", ..., each with an empty .DIR file.
+  void WriteAreas(int count, bool free_slot_first = false) {
+    std::vector<AreaSpec> areas;
+    if (free_slot_first) areas.push_back({"", "", ""});
+    for (int i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      areas.push_back({"Area " + n, "A" + n, "C:\\FILES\\A" + n + "\\"});
+      WriteHostFile("FILES/A" + n + "/A" + n + ".DIR", testing_support::DirBytes({}));
+    }
+    WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes(areas));
+  }
+};
+
+TEST_F(AreaListTest, FirstAreaIsNumberZero) {
+  WriteAreas(3);
+  tui::ScriptKeys({key::Esc});
+  AreaListScreen();
+  EXPECT_NE(tui::RowText(24).find(" Area #0 : Area 0 "), std::string::npos);
+  const size_t at = tui::RowText(24).find(" Area #0");
+  EXPECT_EQ(tui::CellAt(static_cast<int>(at) + 1, 24).attr, tui::Attr(14, 3));
+  EXPECT_EQ(tui::CellAt(2, 24).ch, 0xC0);
+  // Three rows: the box ends on row 6, the highlight is on the first row.
+  EXPECT_EQ(tui::CellAt(2, 6).ch, 0xC0);
+  EXPECT_EQ(tui::CellAt(79, 2).ch, 0xBF);
+  EXPECT_EQ(tui::CellAt(4, 3).attr, tui::Attr(14, 4));
+  EXPECT_EQ(tui::CellAt(4, 4).attr, tui::Attr(11, 1));
+  EXPECT_EQ(Text(3, 2, 6), "\xB4 # \xB3 ");
+  EXPECT_EQ(Text(8, 2, 35), "             Area Name             ");
+  EXPECT_EQ(tui::CellAt(8, 2).attr, tui::Attr(15, 3));
+  EXPECT_EQ(tui::CellAt(78, 2).ch, 0xC3);
+  // The key bar and the blank status row.
+  EXPECT_EQ(Text(1, 1, 21), " F1 Sort \xB3 F2 Tots \xB3 ");
+  EXPECT_EQ(Text(61, 1, 20), " F9 Chek \xB3 F10 Info ");
+  EXPECT_EQ(tui::CellAt(5, 1).attr, tui::Attr(15, 4));
+  EXPECT_EQ(tui::CellAt(70, 1).attr, tui::Attr(11, 4));
+  EXPECT_EQ(tui::RowText(25), std::string(80, ' '));
+  EXPECT_EQ(tui::CellAt(40, 25).attr, tui::Attr(14, 4));
+}
+
+TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
+  WriteAreas(40);
+  // Area #25 ends up on the last row of the page; Esc leaves its file list.
+  for (int i = 0; i < 25; ++i) tui::ScriptKeys({key::Down});
+  tui::ScriptKeys({key::Enter, key::Esc, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(app::CurrentArea.AreaName, "Area 25");
+  EXPECT_EQ(tui::CellAt(4, 23).attr, tui::Attr(14, 4));
+  EXPECT_NE(tui::RowText(23).find("Area 25 "), std::string::npos);
+  EXPECT_NE(tui::RowText(3).find("Area 5 "), std::string::npos);
+  EXPECT_NE(tui::RowText(24).find(" Area #25 : Area 25 "), std::string::npos);
+}
+
+TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
+  WriteAreas(5);
+  tui::ScriptKeys(
+      {key::Down, key::F2, key::F3, key::F10, key::F5, key::F7, key::F8, 'x', key::Down, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
+  EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);
+  EXPECT_TRUE(app::AreaTable.empty());
+}
+
+TEST_F(AreaListTest, RowsAfterAFreeSlotOpenTheirOwnRecord) {
+  WriteAreas(3, true);
+  tui::ScriptKeys({key::Down, key::Enter, key::Esc, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(app::CurrentArea.AreaName, "Area 1");
+}
+
+TEST_F(AreaListTest, ClickOpensTheClickedArea) {
+  WriteAreas(5);
+  tui::ScriptClick(20, 6);  // the fourth row
+  tui::ScriptKeys({key::Esc, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(app::CurrentArea.AreaName, "Area 3");
+}
+
+TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
+  WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes({{"", "", ""}, {"", "", ""}}));
+  tui::ScriptKeys({key::Down, key::End, key::Enter, key::LeftButton, key::Esc});
+  AreaListScreen();
+  EXPECT_EQ(tui::CellAt(2, 2).ch, 0xDA);
+  EXPECT_EQ(tui::CellAt(2, 3).ch, 0xC0);
+  EXPECT_EQ(tui::RowText(24).find("Area #"), std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace areas

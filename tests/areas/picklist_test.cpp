@@ -1,0 +1,217 @@
+#include "areas/picklist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tui/headless.h"
+#include "tui/screen.h"
+
+namespace areas {
+namespace {
+
+namespace key = tui::key;
+using tui::KeyCode;
+
+// A bare instance of the engine in the reference geometry (box from column 2, rows from
+// row 3): each row shows its index, highlighted rows in 14 on 4, and every row drawn is
+// counted so that redraws can be checked.
+struct Fixture {
+  PickList list;
+  int rows_drawn = 0;
+  int mark_draws = 0;
+  Fixture(int32_t top, int32_t current) {
+    list.TopIndex = top;
+    list.CurrentIndex = current;
+    list.AcceptKeys = {key::Enter, key::LeftButton, 'A'};
+    list.DrawRow = [this](const PickList& l, int32_t index, bool highlighted) {
+      ++rows_drawn;
+      tui::WriteAt(3, RowOnScreen(l, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
+                   tui::Replicate(' ', 1) + "Row " + std::to_string(index) + "   ");
+    };
+    list.DrawScrollMarks = [this](const PickList& l) {
+      ++mark_draws;
+      DrawScrollArrows(l, 79, l.Top + 1, l.Bottom - 1, 15, 1, 14, 1);
+    };
+  }
+  PickResult Run(int32_t count, std::initializer_list<KeyCode> keys) {
+    tui::ScriptKeys(keys);
+    return RunPickList(list, count);
+  }
+};
+
+// The index shown on screen row y, or 0 when the row shows none.
+int32_t IndexOnRow(int y) {
+  const std::string text = tui::RowText(y);
+  const size_t at = text.find("Row ");
+  return at == std::string::npos ? 0 : std::stoi(text.substr(at + 4));
+}
+
+class PickListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tui::UseHeadless(); }
+};
+
+TEST_F(PickListTest, MovementRules) {
+  struct Case {
+    const char* what;
+    int32_t count, top, current;
+    std::vector<KeyCode> keys;
+    int32_t want_top, want_current;
+  };
+  const Case cases[] = {
+      {"5 rows: Down on the last wraps", 5, 1, 5, {key::Down}, 1, 1},
+      {"5 rows: Up on the first wraps", 5, 1, 1, {key::Up}, 1, 5},
+      {"5 rows: wheel down does not wrap", 5, 1, 5, {key::MouseDown}, 1, 5},
+      {"5 rows: wheel up does not wrap", 5, 1, 1, {key::MouseUp}, 1, 1},
+      {"5 rows: PgDn jumps to the last", 5, 1, 2, {key::PgDn}, 1, 5},
+      {"5 rows: PgUp jumps to the first", 5, 1, 4, {key::PgUp}, 1, 1},
+      {"100 rows: Down on the last stays", 100, 80, 100, {key::Down}, 80, 100},
+      {"100 rows: Up on the first stays", 100, 1, 1, {key::Up}, 1, 1},
+      {"100 rows: End", 100, 1, 1, {key::End}, 80, 100},
+      {"100 rows: Home", 100, 80, 100, {key::Home}, 1, 1},
+      {"100 rows: PgDn keeps the offset", 100, 25, 30, {key::PgDn}, 46, 51},
+      {"100 rows: PgUp back", 100, 46, 51, {key::PgUp}, 25, 30},
+      {"100 rows: PgDn near the end", 100, 80, 95, {key::PgDn}, 80, 100},
+      {"100 rows: PgUp near the start", 100, 5, 15, {key::PgUp}, 1, 1},
+      {"100 rows: PgUp with the top in the first page", 100, 10, 25, {key::PgUp}, 1, 4},
+      {"30 rows: PgDn from the first", 30, 1, 1, {key::PgDn}, 10, 22},
+      {"Down past the page scrolls by one", 100, 1, 21, {key::Down}, 2, 22},
+      {"Up above the page scrolls by one", 100, 10, 10, {key::Up}, 9, 9},
+      {"letters and other keys do nothing", 100, 3, 7, {'x', key::F5, 0, key::Ins}, 3, 7},
+      {"a shrunk table brings the highlight back", 30, 70, 90, {}, 10, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tui::UseHeadless();
+    Fixture f(c.top, c.current);
+    for (KeyCode k : c.keys) tui::ScriptKeys({k});
+    const PickResult result = f.Run(c.count, {key::Esc});
+    EXPECT_EQ(result.key, key::Esc);
+    EXPECT_EQ(result.index, c.want_current);
+    EXPECT_EQ(f.list.TopIndex, c.want_top);
+    EXPECT_EQ(f.list.CurrentIndex, c.want_current);
+    // The page shows TopIndex on the first row and the highlight on its own row.
+    EXPECT_EQ(IndexOnRow(3), c.want_top);
+    const int y = RowOnScreen(f.list, c.want_current);
+    EXPECT_EQ(IndexOnRow(y), c.want_current);
+    EXPECT_EQ(tui::CellAt(4, y).attr, tui::Attr(14, 4));
+  }
+}
+
+TEST_F(PickListTest, PagesShowTheirRows) {
+  Fixture f(1, 1);
+  f.Run(100, {key::End, key::Esc});
+  EXPECT_EQ(IndexOnRow(3), 80);
+  EXPECT_EQ(IndexOnRow(23), 100);
+  Fixture g(80, 100);
+  g.Run(100, {key::Home, key::Esc});
+  EXPECT_EQ(IndexOnRow(3), 1);
+  EXPECT_EQ(IndexOnRow(23), 21);
+}
+
+TEST_F(PickListTest, MovesInsideThePageRedrawTwoRows) {
+  struct Case {
+    int32_t count, top, current;
+    KeyCode key;
+    int rows;
+  };
+  const Case cases[] = {
+      {100, 1, 5, key::Down, 2}, {100, 1, 5, key::Up, 2},     {5, 1, 2, key::PgDn, 2},
+      {5, 1, 4, key::PgUp, 2},   {100, 1, 21, key::Down, 23}, {100, 1, 1, key::PgDn, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    tui::UseHeadless();
+    Fixture f(c.top, c.current);
+    tui::ScriptKeys({c.key, key::Esc});
+    f.list.BeforeKey = [&f](const PickList&) {
+      if (tui::ScriptLeft() == 2) f.rows_drawn = 0;  // the first page is drawn by now
+    };
+    RunPickList(f.list, c.count);
+    EXPECT_EQ(f.rows_drawn, c.rows);
+  }
+}
+
+TEST_F(PickListTest, ScrollMarksOnlyWhenDue) {
+  struct Case {
+    int32_t count, top, current;
+    uint8_t up, down;
+    int mark_draws;
+  };
+  const Case cases[] = {
+      {100, 1, 1, 0xB3, 0x19, 1},
+      {100, 40, 45, 0x18, 0x19, 1},
+      {100, 80, 100, 0x18, 0xB3, 1},
+      {21, 1, 1, ' ', ' ', 0},  // fits its window: no marks at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    tui::UseHeadless();
+    Fixture f(c.top, c.current);
+    f.Run(c.count, {key::Esc});
+    EXPECT_EQ(f.mark_draws, c.mark_draws);
+    EXPECT_EQ(tui::CellAt(79, 3).ch, c.up);
+    EXPECT_EQ(tui::CellAt(79, 23).ch, c.down);
+    if (c.up == 0x18) {
+      EXPECT_EQ(tui::CellAt(79, 3).attr, tui::Attr(15, 1));
+    }
+  }
+}
+
+TEST_F(PickListTest, EndingKeys) {
+  Fixture f(25, 30);
+  PickResult r = f.Run(100, {key::RightButton});
+  EXPECT_EQ(r.key, key::RightButton);
+  EXPECT_EQ(r.index, 30);
+  // Letters are compared upper-cased.
+  r = f.Run(100, {'a'});
+  EXPECT_EQ(r.key, 'A');
+  EXPECT_EQ(r.index, 30);
+  // An instance may take Esc out of its exit keys; it still ends the list.
+  f.list.ExitKeys.clear();
+  r = f.Run(100, {key::Down, key::Esc});
+  EXPECT_EQ(r.index, 31);
+}
+
+TEST_F(PickListTest, ClickMovesTheHighlightFirst) {
+  Fixture f(25, 30);
+  tui::ScriptClick(10, 3 + 7);  // eighth visible row
+  PickResult r = RunPickList(f.list, 100);
+  EXPECT_EQ(r.key, key::LeftButton);
+  EXPECT_EQ(r.index, 32);
+  EXPECT_EQ(tui::CellAt(4, 10).attr, tui::Attr(14, 4));
+  EXPECT_EQ(tui::CellAt(4, 3 + 5).attr, tui::Attr(11, 1));
+  // A press outside the rows acts on the current row.
+  tui::ScriptClick(10, 24);
+  r = RunPickList(f.list, 100);
+  EXPECT_EQ(r.index, 32);
+  // So does a press below the last row of a short list.
+  Fixture g(1, 2);
+  tui::ScriptClick(10, 3 + 4);
+  r = RunPickList(g.list, 3);
+  EXPECT_EQ(r.index, 2);
+}
+
+TEST_F(PickListTest, OwnKeysAndEmptyList) {
+  Fixture f(1, 1);
+  int seen = 0;
+  f.list.OtherKey = [&seen](PickList&, KeyCode code) {
+    ++seen;
+    return code == 'Q' ? KeyOutcome::kEnd : KeyOutcome::kIgnored;
+  };
+  PickResult r = f.Run(10, {key::Down, key::Ins, 'q'});
+  EXPECT_EQ(seen, 2);  // Down is the engine's own
+  EXPECT_EQ(r.key, 'Q');
+  EXPECT_EQ(r.index, 2);
+  // No rows: movement does nothing, the ending keys still end, the index is 0.
+  Fixture empty(1, 1);
+  r = empty.Run(0, {key::Down, key::End, key::Enter});
+  EXPECT_EQ(r.key, key::Enter);
+  EXPECT_EQ(r.index, 0);
+  EXPECT_EQ(empty.rows_drawn, 0);
+}
+
+}  // namespace
+}  // namespace areas

@@ -1,0 +1,129 @@
+#include "filelist/load.h"
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "filelist/load_fixture.h"
+#include "support/testing.h"
+#include "tui/screen.h"
+
+namespace filelist {
+namespace {
+
+using testing_support::AreaSpec;
+using testing_support::DirBytes;
+using testing_support::MakeEntry;
+
+class LoadFileListTest : public testing_support::DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    app::FboardsDirectory = "C:\\PLX\\";
+    app::PrimaryDataDir = "C:\\PLX\\DATA\\";
+    // The files lie on disk in lower case, as a Linux upload folder usually has them.
+    std::filesystem::create_directories(Host("files/utils"));
+  }
+  void WriteAreas(const std::vector<AreaSpec>& areas) {
+    WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes(areas));
+  }
+};
+
+TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
+  WriteAreas({{"^AUtilities", "UTILS", "C:\\FILES\\UTILS\\"}});
+  const std::string long_text(78, 'd');
+  WriteHostFile("files/utils/UTILS.DIR",
+                DirBytes({MakeEntry("PKZ204G .EXE", "PKZip 2.04g", 1234, "12/31/93"),
+                          MakeEntry("README  .   ", "Read me first", 7),
+                          MakeEntry("EMPTY   .TXT", "Nothing in it"),
+                          MakeEntry("GONE    .ZIP", "Removed from disk", 65535),
+                          MakeEntry("LONG    .TXT", long_text)}));
+  WriteHostFile("files/utils/pkz204g.exe", std::string(202574, 'x'));
+  WriteHostFile("files/utils/readme", "0123456789");
+  WriteHostFile("files/utils/empty.txt", "");
+  WriteHostFile("files/utils/long.txt", "x");
+
+  LoadFileList({1, 0});
+
+  const std::vector<std::string> want = {
+      "PKZ204G .EXE   202574 123 12/31/93 PKZip 2.04g",
+      "README  .          10   7 07/04/94 Read me first",
+      "EMPTY   .TXT  Offline   0 07/04/94 Nothing in it",
+      "GONE    .ZIP  Offline 655 07/04/94 Removed from disk",
+      "LONG    .TXT        1   0 07/04/94 " + std::string(42, 'd'),
+  };
+  ASSERT_EQ(FileList.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(FileList[i], want[i]) << i;
+  EXPECT_EQ(FileList[4].size(), 77u);
+  // The progress box: the area name without colour codes, the path read, the count.
+  EXPECT_NE(tui::RowText(11).find(" Utilities "), std::string::npos);
+  EXPECT_NE(tui::RowText(13).find("Reading C:\\FILES\\UTILS\\UTILS.DIR"), std::string::npos);
+  EXPECT_EQ(tui::RowText(15).substr(30, 15), "Files loaded: 5");
+  EXPECT_EQ(tui::CellAt(45, 15).attr, tui::Attr(15, 1));
+  EXPECT_EQ(app::CurrentArea.AreaName, "^AUtilities");
+}
+
+TEST_F(LoadFileListTest, HeaderOnlyGivesAnEmptyList) {
+  WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
+  WriteHostFile("files/utils/UTILS.DIR", DirBytes({}));
+  FileList.assign(3, "left over");
+  LoadFileList({1, 0});
+  EXPECT_TRUE(FileList.empty());
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+TEST_F(LoadFileListTest, MissingDirFileIsReported) {
+  WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
+  tui::ScriptKeys({'x'});
+  LoadFileList({1, 0});
+  EXPECT_TRUE(FileList.empty());
+  EXPECT_NE(tui::RowText(12).find("Error reading the .DIR file list."), std::string::npos);
+  EXPECT_NE(tui::RowText(16).find("Press any key"), std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
+  std::filesystem::create_directories(Host("PLX"));
+  tui::ScriptKeys({'x'});
+  LoadFileList({1, 0});
+  EXPECT_TRUE(FileList.empty());
+  EXPECT_EQ(tui::RowText(1).substr(12, 10), "IOResult 2");
+  EXPECT_EQ(tui::CellAt(13, 1).attr, tui::Attr(12, 1));
+  EXPECT_NE(tui::RowText(12).find("Error reading the .DIR file list."), std::string::npos);
+}
+
+TEST_F(LoadFileListTest, MarkedAreaAndRecordPosition) {
+  // A free slot before the area: its list row is 1, its record 1.
+  WriteAreas({{"", "", ""}, {"CD-ROM Area", "@CDROM", "C:\\FILES\\UTILS\\"}});
+  WriteHostFile("PLX/DATA/CDROM.DIR", DirBytes({MakeEntry("README  .   ", "Read me")}));
+  WriteHostFile("files/utils/readme", "abc");
+  LoadFileList({1, 1});
+  ASSERT_EQ(FileList.size(), 1u);
+  EXPECT_EQ(FileList[0].substr(12, 10), "        3 ");
+  EXPECT_EQ(app::CurrentArea.AreaName, "CD-ROM Area");
+  EXPECT_NE(tui::RowText(13).find("Reading C:\\PLX\\DATA\\CDROM.DIR and Filesizes from CD..."),
+            std::string::npos);
+}
+
+TEST(SizeTextTest, FitsEightColumns) {
+  const struct {
+    int64_t size;
+    const char* text;
+  } cases[] = {
+      {-1, " Offline"},
+      {0, " Offline"},
+      {1, "       1"},
+      {99999999, "99999999"},
+      {100000000, "  97656K"},
+      {int64_t{5} << 40, "5242880M"},
+      {int64_t{1} << 62, "4194304T"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SizeText(c.size), c.text) << c.size;
+}
+
+TEST(FileListRowTest, ShortFieldsKeepTheColumns) {
+  app::FileEntry entry = MakeEntry("A.B", "Desc", 5, "1/2/94");
+  EXPECT_EQ(FileListRow(entry, 12), "A.B                12   5 1/2/94   Desc");
+}
+
+}  // namespace
+}  // namespace filelist
