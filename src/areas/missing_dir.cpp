@@ -7,16 +7,13 @@
 #include "app/areas_data.h"
 #include "app/globals.h"
 #include "app/helpers.h"
+#include "app/startup.h"
 #include "dos/dos.h"
 #include "filelist/detail.h"
 #include "filelist/dirfile.h"
 #include "filelist/sort.h"
 #include "tui/field.h"
 #include "tui/screen.h"
-
-namespace app {
-[[noreturn]] void EndProgram(int code);
-}  // namespace app
 
 namespace areas {
 namespace {
