@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/startup.h"
 #include "filelist/sort_dir_files.h"
 #include "support/testing.h"
 #include "tui/field.h"
@@ -133,6 +134,25 @@ TEST_F(MissingDirTest, AListThatCannotBeOpenedIsNotOffered) {
   EXPECT_EQ(ReadHostFile("F/FULL.DIR"), full_);
   EXPECT_NE(tui::RowText(15).find("C:\\F\\FULL.DIR cannot be opened - error 5"), std::string::npos)
       << tui::RowText(15);
+}
+
+TEST_F(MissingDirTest, WithoutFboardsTheProgramEndsAfterSayingWhy) {
+  fs::remove(Host("PLX/FBOARDS.DAT"));
+  app::SetEndProgramHandler([](int code) { throw code; });
+  tui::KeyIdleHook = [this] { questions_.push_back(tui::RowText(13)); };
+  tui::ScriptKeys({Enter, 'k'});
+  int exit_code = -1;
+  try {
+    CreateMissingDirFiles();
+  } catch (int code) {
+    exit_code = code;
+  }
+  app::SetEndProgramHandler(nullptr);
+  EXPECT_EQ(exit_code, 0);
+  ASSERT_EQ(questions_.size(), 2u);
+  EXPECT_NE(questions_[1].find("C:\\PLX\\FBOARDS.DAT not found.  MORVEL is useless without it."),
+            std::string::npos)
+      << questions_[1];
 }
 
 }  // namespace
