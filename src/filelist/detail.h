@@ -4,9 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include "filelist/dirfile.h"
+
 namespace filelist {
 
 // Edits entry `index` (1-based record number) of the .DIR file at dir_path.
 void EditFileRecord(const std::string& dir_path, int32_t index);
+// Draws the editor's box, labels and every value of the working record.
+void ShowFileRecord();
+// Edits the current field once and moves the current field by the key that ended it.
+void EditCurrentField();
+// The field the editor opens on (1 to 8); it survives from one use to the next.
+extern int DetailField;
+
+// The header refresh on an open .DIR file: the working record, with Blocks set to the
+// number of entry records, written as record 0. Gives back that number (0 for a file
+// that holds no whole record, which is left untouched).
+int32_t WriteWorkingHeader(DirFile& dir);
 
 }  // namespace filelist

@@ -1,7 +1,16 @@
 // Sorting an area's .DIR file, or every area's, by one of eight keys.
+//
+// The order is the one the record-by-record method leaves (inspection pass, then nothing,
+// a reversal, front insertion or a quicksort with an exchange sort of short segments):
+// equal keys end up exactly where that method puts them. The method runs over an
+// in-memory copy and only the records whose bytes changed are written back.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "app/areas_data.h"
+#include "app/records.h"
 
 namespace filelist {
 
@@ -9,5 +18,33 @@ namespace filelist {
 void SortOneArea(const app::AreaRef& area);
 // The area list's F1: the two menus, then every FBOARDS.DAT record in turn.
 void SortAllAreas();
+
+// The menu words, in menu order.
+enum class SortKey { kName = 1, kDescription, kSize, kDate, kDownloads, kOwner, kExt, kPoints };
+enum class SortMethod { kNothing, kReverse, kFrontInsertion, kQuicksort };
+
+struct SortRun {
+  // order[k] is the 0-based input index of the entry that ends at position k (0-based).
+  std::vector<int32_t> order;
+  SortMethod method = SortMethod::kNothing;
+  int64_t exchanges = 0;   // record swaps (reversal and quicksort)
+  int64_t insertions = 0;  // front insertion passes
+};
+SortRun SortEntries(const std::vector<app::FileEntry>& entries, SortKey key, bool descending);
+
+struct SortTotals {
+  int64_t files = 0;
+  int64_t bases = 0;
+};
+// Sorts the .DIR file of FBOARDS.DAT record `record` (made the current area) and adds to
+// the totals. Draws its lines on rows 12 to 15 of the sort screen.
+void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals);
+
+// A record that defines no area at all (no name, no .DIR name, no download path): the
+// walks over every record pass it by instead of working on a ".DIR" in some root.
+bool IsBlankAreaRecord(const app::AreaRecord& area);
+// True for the open errors that say the file is not there (no file, folder or drive), as
+// opposed to one that is there but cannot be opened: only a missing list is made anew.
+bool MeansNoFile(int dos_error);
 
 }  // namespace filelist

@@ -39,6 +39,9 @@ extern KeyCode LastFieldKey;
 extern bool FieldLeftEmpty;
 
 void InitFieldSettings();
+// The questions asked over the blue work screens (sorting, new .DIR files): Esc refused,
+// a number must be given, "." fill, light cyan fields and prompts, yellow chosen word.
+void UseBlueQuestionSettings(int word_fg, int box_fg);
 
 enum class FieldType { kText, kUpperText, kNumber };
 

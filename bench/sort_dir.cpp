@@ -1,0 +1,162 @@
+// Sorting a 32,767-entry .DIR file in random order, by Name and by Size, next to the cost of
+// copying the same file with cp and of GNU sort over a text file of the same names.
+// The file is written back in random order before every timed run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "app/records.h"
+#include "dos/dos.h"
+#include "filelist/sort.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kEntries = 32767;
+
+struct Fixture {
+  fs::path root;
+  std::string dir_bytes;     // the random-order .DIR file
+  std::string points_bytes;  // the same, all points 0 but the last
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string AreaBytes() {
+  app::AreaRecord area;
+  area.AreaName = "Bench";
+  area.DirFileName = "BENCH";
+  area.DownloadPath = "C:\\FILES\\";
+  const auto raw = app::EncodeAreaRecord(area);
+  return std::string(raw.begin(), raw.end());
+}
+
+const Fixture& TheFixture() {
+  static const Fixture fixture = [] {
+    Fixture f;
+    f.root = fs::temp_directory_path() / ("morvel-bench-sort-" + std::to_string(::getpid()));
+    fs::create_directories(f.root / "PLX");
+    fs::create_directories(f.root / "FILES");
+    dos::ClearDrives();
+    std::string error;
+    if (!dos::MapDrive('C', f.root.string(), &error)) std::abort();
+    app::FboardsDirectory = "C:\\PLX\\";
+    WriteFile(f.root / "PLX" / "FBOARDS.DAT", AreaBytes());
+
+    std::mt19937 rng(7041994);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    std::string names;
+    app::FileEntry header = app::BlankFileEntry();
+    header.Blocks = kEntries;
+    auto raw = app::EncodeFileEntry(header);
+    f.dir_bytes.assign(raw.begin(), raw.end());
+    f.points_bytes = f.dir_bytes;
+    for (int i = 0; i < kEntries; ++i) {
+      std::string base;
+      for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) base += alphabet[rng() % 37];
+      const std::string name = base + "." + std::string(1, alphabet[rng() % 26]) + "IP";
+      names += name + "\n";
+      app::FileEntry e = app::BlankFileEntry();
+      e.FileName = app::PadFileName(name);
+      e.Description = "A file for the benchmark";
+      e.Blocks = static_cast<uint16_t>(rng() % 65536);
+      e.UploadedBy = "Sysop";
+      e.UploadDate = "07/04/94";
+      e.UploadDay = 3471;
+      raw = app::EncodeFileEntry(e);
+      f.dir_bytes.append(raw.begin(), raw.end());
+      e.FilePoints = i == kEntries - 1 ? 5 : 0;
+      raw = app::EncodeFileEntry(e);
+      f.points_bytes.append(raw.begin(), raw.end());
+    }
+    WriteFile(f.root / "names.txt", names);
+    WriteFile(f.root / "copy-source.dir", f.dir_bytes);
+    return f;
+  }();
+  return fixture;
+}
+
+void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool points) {
+  const Fixture& f = TheFixture();
+  const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFile(dir, points ? f.points_bytes : f.dir_bytes);
+    state.ResumeTiming();
+    filelist::SortTotals totals;
+    filelist::SortDirFile(0, key, descending, totals);
+    benchmark::DoNotOptimize(totals.files);
+  }
+}
+
+void SortByName(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kName, false, false);
+}
+void SortBySize(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kSize, true, false);
+}
+// Every key equal but the last: the method's partitions at their most lopsided.
+void SortByPointsMostlyEqual(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kPoints, true, true);
+}
+
+// Runs a program with its arguments (no shell), C collation.
+void Run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+  std::vector<char*> env;
+  for (auto& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) std::abort();
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void CpOfTheFile(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  for (auto _ : state) {
+    Run({"cp", (f.root / "copy-source.dir").string(), (f.root / "copy-target.dir").string()});
+  }
+}
+
+void GnuSortOfTheNames(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  for (auto _ : state) {
+    Run({"sort", "-o", (f.root / "names.sorted").string(), (f.root / "names.txt").string()});
+  }
+}
+
+BENCHMARK(SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
+BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(TheFixture().root, ec);
+  return 0;
+}

@@ -1,0 +1,120 @@
+// The walk over FBOARDS.DAT that refreshes every .DIR header and offers a new .DIR file
+// to each area that has none (or one with no entry).
+#include "areas/missing_dir.h"
+
+#include <string>
+
+#include "app/areas_data.h"
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "app/startup.h"
+#include "dos/dos.h"
+#include "filelist/detail.h"
+#include "filelist/dirfile.h"
+#include "filelist/sort.h"
+#include "tui/field.h"
+#include "tui/screen.h"
+
+namespace areas {
+namespace {
+
+bool AskYes(int x, int y, const std::string& prompt) {
+  int choice = 1;
+  tui::ChoiceMenu(x, y, prompt, "Yes No", choice);
+  return choice == 1;
+}
+
+[[noreturn]] void NoFboards() {
+  tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 1);
+  tui::WriteCentred(13, 7, 1,
+                    app::EnsureDirectory(app::FboardsDirectory) +
+                        "FBOARDS.DAT not found.  MORVEL is useless without it.");
+  tui::CursorNormal();
+  // Held until a key, so that the reason is read before the screen is given back.
+  tui::GetKey();
+  tui::RestoreScreenMode();
+  app::EndProgram(0);
+}
+
+// The header and the one entry, describing FILES.BBS, of a new .DIR file.
+void WriteNewDirFile(filelist::DirFile& dir) {
+  app::FileEntry header = app::BlankFileEntry();
+  header.Blocks = 1;
+  app::FileEntry entry = app::BlankFileEntry();
+  entry.FileName = "FILES   .BBS";
+  entry.Description = "File listing of this area";
+  entry.UploadedBy = app::SysopName.substr(0, 36);
+  entry.UploadDate = app::TodayString();
+  const std::string& d = entry.UploadDate;
+  entry.UploadDay =
+      app::DayNumber(app::ParseNumber(d.substr(0, 2)), app::ParseNumber(d.substr(3, 2)),
+                     app::ParseNumber(d.substr(6, 2)));
+  filelist::WriteRecord(dir, 0, header);
+  filelist::WriteRecord(dir, 1, entry);
+}
+
+void WalkArea(const app::AreaRecord& area) {
+  const std::string path = app::DirFilePath(area);
+  const std::string shown = path.substr(0, path.size() - 4);  // without ".DIR"
+
+  int32_t size = 0;
+  filelist::DirFile dir;
+  const int open_error = filelist::OpenDirFile(path, dir);
+  if (open_error == 0) {
+    size = filelist::RecordCount(dir);
+    filelist::WriteWorkingHeader(dir);
+    filelist::CloseDirFile(dir);
+  }
+
+  tui::ClearRect(3, 10, 77, 13, 15, 1);
+  tui::ClearRect(3, 15, 77, 15, 15, 1);
+  tui::WriteCentred(11, 11, 1, area.DownloadPath);
+  tui::WriteCentred(13, 14, 1,
+                    "Records in Area : " + app::StripColourCodes(area.AreaName) + " - " +
+                        std::to_string(size - 1));
+  if (size > 1) {
+    tui::WriteCentred(15, 15, 1, shown + ".DIR file OK, no new .DIR file needed.");
+    return;
+  }
+  if (open_error != 0 && !filelist::MeansNoFile(open_error)) {
+    // A list that is there but cannot be opened (read-only, say) is never offered for
+    // replacement: creating it anew would throw its entries away.
+    tui::WriteCentred(15, 12, 1,
+                      shown + ".DIR cannot be opened - error " + std::to_string(open_error));
+    return;
+  }
+
+  tui::UseBlueQuestionSettings(12, 3);
+  if (!AskYes(10, 10, "Create new " + shown + ".DIR" + "? ")) return;
+  if (int error = filelist::CreateDirFile(path, dir); error != 0) {
+    // A read-only drive, say: the sysop is told and the walk goes on.
+    tui::ClearRect(3, 15, 77, 15, 15, 1);
+    tui::WriteCentred(
+        15, 12, 1,
+        "Cannot create " + path + " - error " + std::to_string(error) + "  Press any key");
+    tui::GetKey();
+    return;
+  }
+  WriteNewDirFile(dir);
+  filelist::CloseDirFile(dir);
+}
+
+}  // namespace
+
+void CreateMissingDirFiles() {
+  tui::ShowTitleScreen();
+  tui::DrawFilledBox(2, 9, 79, 17, 9, 1, 1);
+  tui::UseBlueQuestionSettings(9, 3);
+  if (!AskYes(10, 13, "Want to create new .DIR files in Areas without them? ")) return;
+
+  int error = 0;
+  const int32_t count = app::AreaRecordCount(&error);
+  if (count < 0) NoFboards();
+  for (int32_t record = 0; record < count; ++record) {
+    app::AreaRecord area;
+    if (!app::ReadAreaRecord(record, area) || filelist::IsBlankAreaRecord(area)) continue;
+    WalkArea(area);
+  }
+}
+
+}  // namespace areas

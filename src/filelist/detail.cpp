@@ -1,0 +1,286 @@
+// The record detail editor. The entry is read from the .DIR file (not from the list row),
+// edited in the shared working record, and written back whenever the editor is left.
+#include "filelist/detail.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "tui/field.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace filelist {
+
+int DetailField = 1;
+
+namespace {
+
+constexpr int kValueColumn = 20;
+
+struct FieldRow {
+  const char* label;
+  int row;
+  int end_column;  // the value area runs from column 20 to here
+};
+// Ring fields 1-8 with the two shown-only rows (actual size, day number) in screen order.
+constexpr std::array<FieldRow, 10> kRows{{
+    {"Filename    : ", 8, 31},
+    {"Description : ", 9, 77},
+    {"Downloads   : ", 10, 24},
+    {"Blocks      : ", 11, 24},
+    {"Actual Size : ", 12, 30},
+    {"Uploaded by : ", 13, 55},
+    {"Upload Date : ", 14, 27},
+    {"Upload DateN: ", 15, 24},
+    {"File Status : ", 16, 33},
+    {"File Points : ", 17, 22},
+}};
+
+void ShowValue(int row, const std::string& text) {
+  tui::WriteAt(kValueColumn, row, 15, 1, text);
+}
+
+int64_t DiskSize() {
+  return app::FileSizeOf(app::EnsureDirectory(app::CurrentArea.DownloadPath) +
+                         app::WorkingRecord.FileName);
+}
+
+std::string SizeText(int64_t size, const char* offline) {
+  if (size <= 0) return offline;
+  return tui::LeftJustify(app::GroupThousands(size), 15, ' ');
+}
+
+const char* StatusText(uint8_t flags) {
+  if (flags & 2) return "Owner Restricted ";
+  if (flags & 1) return "Not Validated    ";
+  return "Validated        ";
+}
+
+// "Reading " + the .DIR path, with the CD note for a marked area when asked.
+std::string ReadingLine(const std::string& dir_path, bool cd_note) {
+  std::string line = "Reading " + dir_path;
+  if (cd_note && app::CurrentArea.IsMarked()) line += " and filesizes from CD...";
+  return line;
+}
+
+// What the editor's start and every field share; the two differ in the cursor and the
+// menu colours, and each field adds its own number and pop-up rules.
+void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colours words) {
+  auto& s = tui::FieldSettings;
+  s.FillChar = ' ';
+  s.EscAllowed = false;
+  s.InsertAtStart = true;
+  s.CursorAtStart = cursor_at_start;
+  s.EmptyNumberAllowed = true;
+  s.FieldColours = {14, 1};
+  s.SelectedWordColours = selected_word;
+  s.WordColours = words;
+  s.PromptColours = {11, 1};
+}
+
+void NotFound(const std::string& dir_path, int row, int fg, int bg) {
+  tui::WriteCentred(row, fg, bg, dir_path + " not found, exiting");
+  // The list editor redraws at once; the sysop must see why nothing was edited or saved.
+  tui::WriteCentred(row + 2, 14, bg, " Press any key ");
+  tui::GetKey();
+}
+
+bool LeftWithEsc() {
+  return tui::LastFieldKey == tui::key::Esc;
+}
+
+void EditName() {
+  std::string text = app::WorkingRecord.FileName;
+  tui::ReadUpperText(kValueColumn, 8, 12, "", 0, text);
+  // Esc keeps the stored name byte for byte (the reader upper-cases what it is given).
+  if (!LeftWithEsc()) app::WorkingRecord.FileName = app::PadFileName(text).substr(0, 12);
+  ShowValue(8, tui::LeftJustify(app::WorkingRecord.FileName, 12, ' '));
+}
+
+void EditDescription() {
+  tui::RectBuffer below;
+  tui::SaveRect(1, 20, tui::kColumns, 22, below);
+  std::string text = app::WorkingRecord.Description;
+  tui::ReadText(2, 20, 78, "", 0, text);
+  if (!LeftWithEsc()) {
+    while (text.size() > 1 && text[0] == ' ') text.erase(0, 1);
+    if (text.empty() || text == " ") text = ".";
+    app::WorkingRecord.Description = text;
+  }
+  tui::RestoreRect(1, 20, tui::kColumns, 22, below);
+  text = app::WorkingRecord.Description;
+  ShowValue(9, tui::LeftJustify(text.substr(0, 58), 58, ' '));
+}
+
+void RefreshBlocks() {
+  const int64_t size = DiskSize();
+  app::WorkingRecord.Blocks =
+      size > 0 ? static_cast<uint16_t>(std::min<int64_t>(size / 128 + 1, 65535)) : 0;
+  ShowValue(12, SizeText(size, "Offline    "));
+  const uint16_t blocks = app::WorkingRecord.Blocks;
+  ShowValue(11, tui::LeftJustify(blocks ? std::to_string(blocks) : "Offline", 11, ' '));
+}
+
+// Repeated until the text is a valid date; Esc keeps an old text only when it is valid.
+void EditDate() {
+  auto& s = tui::FieldSettings;
+  s.InsertAtStart = false;
+  s.CursorAtStart = true;
+  std::string text = app::WorkingRecord.UploadDate;
+  for (;;) {
+    tui::ReadText(kValueColumn, 14, 8, "", 0, text);
+    if (tui::IsValidDate(text)) break;
+    text.clear();
+  }
+  app::WorkingRecord.UploadDate = text;
+  ShowValue(14, text);
+  app::WorkingRecord.UploadDay = app::DayNumberOfDate(text);
+  ShowValue(15, std::to_string(app::WorkingRecord.UploadDay) + "     ");
+  s.InsertAtStart = true;
+  s.CursorAtStart = false;
+}
+
+void EditStatus() {
+  uint8_t& flags = app::WorkingRecord.StatusFlags;
+  int choice = (flags & 2) ? 3 : (flags & 1) ? 2 : 1;
+  tui::ChoiceMenu(kValueColumn, 16, "", "Validated Not_Validated Owner_Restricted", choice);
+  flags = choice == 3 ? 2 : choice == 2 ? 1 : 0;
+  ShowValue(16, tui::LeftJustify(StatusText(flags), 41, ' '));
+}
+
+}  // namespace
+
+int32_t WriteWorkingHeader(DirFile& dir) {
+  const int32_t count = RecordCount(dir) - 1;
+  if (count < 0) return 0;
+  app::WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, 65535));
+  WriteRecord(dir, 0, app::WorkingRecord);
+  return count;
+}
+
+void ShowFileRecord() {
+  const app::FileEntry& e = app::WorkingRecord;
+  tui::DrawFilledBox(2, 6, 79, 19, 9, 1, 1);
+  tui::WriteCentredIn(4, 76, 6, 15, 4, " Press ESC to exit ");
+  const int64_t size = DiskSize();
+  const std::array<std::string, 10> values{
+      e.FileName,
+      e.Description.substr(0, 58),
+      std::to_string(e.Downloads),
+      e.Blocks ? std::to_string(e.Blocks) : "Offline    ",
+      SizeText(size, "Offline            "),
+      e.UploadedBy,
+      e.UploadDate,
+      std::to_string(e.UploadDay),
+      StatusText(e.StatusFlags),
+      std::to_string(e.FilePoints),
+  };
+  for (size_t i = 0; i < kRows.size(); ++i) {
+    const FieldRow& r = kRows[i];
+    tui::WriteAt(6, r.row, 14, 1, r.label);
+    tui::ClearRect(kValueColumn, r.row, r.end_column, r.row, 15, 1);
+    ShowValue(r.row, values[i]);
+  }
+}
+
+void EditCurrentField() {
+  SetEditSettings(true, {15, 1}, {11, 1});
+  tui::FieldSettings.ZeroShowsEmpty = false;
+  tui::FieldSettings.MessageRow = 25;
+  app::FileEntry& e = app::WorkingRecord;
+  switch (DetailField) {
+    case 1:
+      EditName();
+      break;
+    case 2:
+      EditDescription();
+      break;
+    case 3:
+      tui::ReadWord(kValueColumn, 10, 5, "", 0, 0, 65535, e.Downloads);
+      ShowValue(10, tui::LeftJustify(std::to_string(e.Downloads), 5, ' '));
+      break;
+    case 4:
+      // Nothing is typed: the ring passes on in the direction of the last key.
+      RefreshBlocks();
+      break;
+    case 5:
+      tui::ReadText(kValueColumn, 13, 36, "", 0, e.UploadedBy);
+      ShowValue(13, tui::LeftJustify(e.UploadedBy, 36, ' '));
+      break;
+    case 6:
+      EditDate();
+      break;
+    case 7:
+      EditStatus();
+      break;
+    default:
+      tui::ReadByte(kValueColumn, 17, 3, "", 0, 0, 255, e.FilePoints);
+      ShowValue(17, tui::LeftJustify(std::to_string(e.FilePoints), 3, ' '));
+      break;
+  }
+  switch (tui::LastFieldKey) {
+    case tui::key::Up:
+    case tui::key::MouseUp:
+      DetailField = DetailField == 1 ? 8 : DetailField - 1;
+      break;
+    case tui::key::Enter:
+    case tui::key::LeftButton:
+    case tui::key::Down:
+    case tui::key::MouseDown:
+      DetailField = DetailField == 8 ? 1 : DetailField + 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void EditFileRecord(const std::string& dir_path, int32_t index) {
+  SetEditSettings(false, {14, 1}, {15, 1});
+
+  tui::ShowTitleScreen();
+  tui::DrawFilledBox(5, 12, 75, 14, 9, 1, 1);
+  tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, true));
+
+  DirFile dir;
+  if (OpenDirFile(dir_path, dir) != 0) {
+    NotFound(dir_path, 13, 11, 0);
+    return;
+  }
+  if (index < 1 || index > RecordCount(dir) - 1) {
+    // No such entry: reading past the end would be a fatal read fault.
+    CloseDirFile(dir);
+    NotFound(dir_path, 13, 11, 0);
+    return;
+  }
+  WriteWorkingHeader(dir);
+  app::WorkingRecord = ReadRecord(dir, index);
+  CloseDirFile(dir);
+
+  ShowFileRecord();
+  auto& s = tui::FieldSettings;
+  s.FillChar = ' ';
+  s.EndKeys = {tui::key::Enter,       tui::key::Esc,        tui::key::MouseUp, tui::key::MouseDown,
+               tui::key::RightButton, tui::key::LeftButton, tui::key::Up,      tui::key::Down};
+  s.EscAllowed = true;
+  do {
+    EditCurrentField();
+  } while (tui::LastFieldKey != tui::key::Esc && tui::LastFieldKey != tui::key::RightButton);
+
+  tui::CursorOff();
+  tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
+  tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
+  tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
+  if (OpenDirFile(dir_path, dir) != 0) {
+    NotFound(dir_path, 14, 11, 1);
+    return;
+  }
+  WriteRecord(dir, index, app::WorkingRecord);
+  WriteWorkingHeader(dir);
+  CloseDirFile(dir);
+  tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
+}
+
+}  // namespace filelist

@@ -1,0 +1,235 @@
+// The sort command's screens and the sort of one .DIR file on disk.
+#include "filelist/sort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/globals.h"
+#include "app/helpers.h"
+#include "dos/dos.h"
+#include "filelist/dirfile.h"
+#include "tui/field.h"
+#include "tui/screen.h"
+
+namespace filelist {
+namespace {
+
+constexpr size_t kRecord = app::kFileEntrySize;
+constexpr size_t kCountOffset = 95;  // Blocks, which is EntryCount in the header
+
+struct KeyText {
+  const char* sorting_by;
+  bool descending_first;
+};
+// By menu word: Name Description Size Date Downloads Owner Ext Points.
+constexpr std::array<KeyText, 8> kKeys{{
+    {"Sorting by File name", false},
+    {"Sorting by Description", false},
+    {"Sorting by File size", true},
+    {"Sorting by File date", true},
+    {"Sorting by Downloads", true},
+    {"Sorting by Uploader", true},
+    {"Sorting by Extension", false},
+    {"Sorting by File Points", true},
+}};
+
+// The two menus and the banner; false when the user chose Quit.
+bool AskKeyAndDirection(SortKey& key, bool& descending) {
+  tui::ShowTitleScreen();
+  tui::ClearRect(1, 25, 80, 25, 14, 1);
+  tui::WriteCentred(25, 15, 1, "MORVEL Sort Utility Section");
+  tui::UseBlueQuestionSettings(9, 15);
+
+  tui::DrawFilledBox(5, 12, 75, 15, 9, 1, 1);
+  tui::WriteCentred(12, 15, 3, " Sort Field ");
+  int choice = 1;
+  tui::ChoiceMenu(12, 13, "", "Name Description Size Date Downloads Owner Ext Points Quit", choice);
+  if (choice == 9) return false;
+  key = static_cast<SortKey>(choice);
+  const KeyText& text = kKeys[choice - 1];
+
+  tui::WriteCentred(12, 15, 3, " Sort Order ");
+  int direction = text.descending_first ? 2 : 1;
+  tui::ChoiceMenu(28, 14, "", "Ascending Descending Quit", direction);
+  if (direction == 3) return false;
+  descending = direction == 2;
+
+  tui::DrawFilledBox(5, 8, 75, 17, 9, 1, 1);
+  tui::WriteCentred(
+      10, 11, 1,
+      descending ? "Sort will be in Descending order" : "Sort will be in Ascending order");
+  tui::WriteCentred(9, 11, 1, text.sorting_by);
+  return true;
+}
+
+void ClosingBox(int top, int bottom, int row, const std::string& message) {
+  tui::ClearRect(1, 2, 80, 24, 14, 1);
+  tui::DrawBackgroundPattern();
+  tui::DrawFilledBox(5, top, 75, bottom, 9, 1, 1);
+  tui::WriteCentred(row, 11, 1, message);
+  tui::WriteCentred(bottom, 14, 1, " Press any key to continue ");
+  tui::GetKey();
+}
+
+void LineOnRow(int row, const std::string& text) {
+  tui::ClearRect(6, row, 74, row, 11, 1);
+  tui::WriteCentred(row, 11, 1, text);
+}
+
+// The spinner at column 40, row 14, in the state the method leaves it after `steps`
+// advances. The sort runs in memory, so it is drawn once per phase, not per exchange.
+void DrawSpinner(int64_t steps, bool by_exchange) {
+  struct State {
+    char ch;
+    int fg;
+  };
+  static constexpr std::array<State, 7> kStates{
+      {{'.', 15}, {'/', 7}, {'|', 9}, {'\\', 12}, {'*', 11}, {'x', 3}, {'X', 14}}};
+  const State& state = kStates[steps % 7];
+  const int fg = (state.ch == '\\' && !by_exchange) ? 1 : state.fg;
+  tui::WriteAt(40, 14, fg, 1, std::string(1, state.ch));
+}
+
+std::string ShownDirPath(const app::AreaRecord& area) {
+  if (area.IsMarked()) return app::DirFilePath(area);
+  return area.DownloadPath + area.DirFileName + ".DIR";
+}
+
+// Writes the changed records back, each run of neighbouring changed records in one write.
+void WriteChanged(dos::File& file, const std::vector<uint8_t>& old_bytes,
+                  const std::vector<uint8_t>& new_bytes, int32_t n) {
+  int32_t k = 1;
+  while (k <= n) {
+    auto same = [&](int32_t r) {
+      return std::memcmp(&old_bytes[r * kRecord], &new_bytes[r * kRecord], kRecord) == 0;
+    };
+    if (same(k)) {
+      ++k;
+      continue;
+    }
+    int32_t end = k;
+    while (end + 1 <= n && !same(end + 1)) ++end;
+    dos::Seek(file, static_cast<int64_t>(k) * kRecord);
+    dos::Write(file, &new_bytes[k * kRecord], static_cast<size_t>(end - k + 1) * kRecord);
+    k = end + 1;
+  }
+}
+
+// Sorts records 1..n of the open file; a header count that disagrees with the records
+// present is corrected, and the file's length is never changed. Gives back n.
+int32_t SortOpenFile(DirFile& dir, SortKey key, bool descending) {
+  const int32_t records = RecordCount(dir);
+  const int32_t n = std::max(records - 1, 0);
+  std::vector<uint8_t> old_bytes(static_cast<size_t>(records) * kRecord);
+  if (records > 0) {
+    dos::Seek(dir.file, 0);
+    if (dos::Read(dir.file, old_bytes.data(), old_bytes.size()) != old_bytes.size()) {
+      dos::FatalDiskError(dos::kReadFault, dir.file.path);
+    }
+  }
+  std::vector<app::FileEntry> entries;
+  entries.reserve(n);
+  for (int32_t k = 1; k <= n; ++k) entries.push_back(app::DecodeFileEntry(&old_bytes[k * kRecord]));
+
+  DrawSpinner(std::max(n - 1, 0), false);
+  const SortRun run = SortEntries(entries, key, descending);
+
+  std::vector<uint8_t> new_bytes = old_bytes;
+  for (int32_t k = 1; k <= n; ++k) {
+    std::memcpy(&new_bytes[k * kRecord], &old_bytes[(run.order[k - 1] + 1) * kRecord], kRecord);
+  }
+  if (records > 0) {
+    const auto count = static_cast<uint16_t>(std::min<int32_t>(n, 65535));
+    new_bytes[kCountOffset] = static_cast<uint8_t>(count & 0xFF);
+    new_bytes[kCountOffset + 1] = static_cast<uint8_t>(count >> 8);
+    if (std::memcmp(old_bytes.data(), new_bytes.data(), kRecord) != 0) {
+      dos::Seek(dir.file, 0);
+      dos::Write(dir.file, new_bytes.data(), kRecord);
+    }
+  }
+  WriteChanged(dir.file, old_bytes, new_bytes, n);
+
+  int64_t steps = 0;
+  if (run.method == SortMethod::kReverse) steps = run.exchanges;
+  if (run.method == SortMethod::kFrontInsertion) steps = run.insertions;
+  if (run.method == SortMethod::kQuicksort) steps = 1 + run.exchanges;
+  DrawSpinner(steps, run.method != SortMethod::kFrontInsertion && run.exchanges > 0);
+  return n;
+}
+
+}  // namespace
+
+bool IsBlankAreaRecord(const app::AreaRecord& area) {
+  auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+  return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
+}
+
+bool MeansNoFile(int dos_error) {
+  return dos_error == dos::kFileNotFound || dos_error == dos::kPathNotFound ||
+         dos_error == dos::kInvalidDrive;
+}
+
+void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
+  app::AreaRecord area;
+  if (!app::ReadAreaRecord(record, area)) return;
+  app::CurrentArea = area;
+  const std::string name = app::StripColourCodes(area.AreaName);
+  LineOnRow(12, "Loading " + ShownDirPath(area));
+
+  const std::string path = app::DirFilePath(area);
+  DirFile dir;
+  if (int open_error = OpenDirFile(path, dir); open_error != 0) {
+    if (!MeansNoFile(open_error)) {
+      // There but not writable: creating it anew would empty it.
+      LineOnRow(15, "Cannot open " + path + " - " + std::to_string(open_error));
+      return;
+    }
+    if (int error = CreateDirFile(path, dir); error != 0) {
+      LineOnRow(15, "Cannot create " + path + " - " + std::to_string(error));
+      return;
+    }
+    WriteRecord(dir, 0, app::BlankFileEntry());
+  }
+  LineOnRow(13, "Updating " + name + " .DIR file.");
+  const int32_t n = SortOpenFile(dir, key, descending);
+  CloseDirFile(dir);
+
+  LineOnRow(15, name + " - " + std::to_string(n) + " files, now sorted.");
+  totals.bases += 1;
+  totals.files += n;
+}
+
+void SortOneArea(const app::AreaRef& area) {
+  SortKey key;
+  bool descending = false;
+  if (!AskKeyAndDirection(key, descending)) return;
+  SortTotals totals;
+  SortDirFile(area.record, key, descending, totals);
+  ClosingBox(12, 14, 13,
+             "Sorted \"" + app::StripColourCodes(app::CurrentArea.AreaName) + "\" - " +
+                 std::to_string(totals.files) + " files.");
+}
+
+void SortAllAreas() {
+  SortKey key;
+  bool descending = false;
+  if (!AskKeyAndDirection(key, descending)) return;
+  SortTotals totals;
+  const int32_t count = app::AreaRecordCount();
+  for (int32_t record = 0; record < count; ++record) {
+    app::AreaRecord area;
+    if (!app::ReadAreaRecord(record, area) || IsBlankAreaRecord(area)) continue;
+    SortDirFile(record, key, descending, totals);
+    tui::ClearRect(6, 16, 74, 16, 14, 1);
+    tui::WriteCentred(16, 11, 1,
+                      "Sorted " + std::to_string(totals.files) + " files in " +
+                          std::to_string(totals.bases) + " bases thusfar...");
+  }
+  ClosingBox(11, 15, 13,
+             "Completed Sorting " + std::to_string(totals.files) + " files in " +
+                 std::to_string(totals.bases) + " bases.");
+}
+
+}  // namespace filelist

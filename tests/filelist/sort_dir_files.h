@@ -1,0 +1,66 @@
+// Building FBOARDS.DAT and .DIR files for the tests of sorting, the detail editor and the
+// creation of missing .DIR files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/records.h"
+
+namespace dir_files {
+
+inline app::FileEntry Entry(const std::string& name, uint16_t blocks = 0,
+                            const std::string& date = "07/04/94", uint16_t day = 3471) {
+  app::FileEntry e = app::BlankFileEntry();
+  e.FileName = name;
+  e.Description = "About " + name;
+  e.Blocks = blocks;
+  e.UploadedBy = "Sysop";
+  e.UploadDate = date;
+  e.UploadDay = day;
+  return e;
+}
+
+inline std::string Bytes(const app::FileEntry& e) {
+  const auto raw = app::EncodeFileEntry(e);
+  return std::string(raw.begin(), raw.end());
+}
+
+// A header counting `count` (the number of entries when negative) and the entries.
+inline std::string DirBytes(const std::vector<app::FileEntry>& entries, int count = -1) {
+  app::FileEntry header = app::BlankFileEntry();
+  header.Blocks = static_cast<uint16_t>(count < 0 ? entries.size() : count);
+  std::string out = Bytes(header);
+  for (const auto& e : entries) out += Bytes(e);
+  return out;
+}
+
+inline std::vector<app::FileEntry> Records(const std::string& bytes) {
+  std::vector<app::FileEntry> out;
+  for (size_t at = 0; at + app::kFileEntrySize <= bytes.size(); at += app::kFileEntrySize) {
+    out.push_back(app::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+  }
+  return out;
+}
+
+inline std::string Area(const std::string& name, const std::string& dir_name,
+                        const std::string& download) {
+  app::AreaRecord a;
+  a.AreaName = name;
+  a.DirFileName = dir_name;
+  a.DownloadPath = download;
+  const auto raw = app::EncodeAreaRecord(a);
+  return std::string(raw.begin(), raw.end());
+}
+
+// The BBS lives in C:\PLX with its data directories below it.
+inline void UsePlxGlobals() {
+  app::FboardsDirectory = "C:\\PLX\\";
+  app::PrimaryDataDir = "C:\\PLX\\DATA1\\";
+  app::SecondaryDataDir = "C:\\PLX\\DATA2\\";
+  app::SysopName = "Joe Sysop";
+  app::WorkingRecord = app::BlankFileEntry();
+}
+
+}  // namespace dir_files
