@@ -17,7 +17,9 @@ std::function<void(int)>& Handler() {
 
 }  // namespace
 
-void SetEndProgramHandler(std::function<void(int)> handler) { Handler() = std::move(handler); }
+void SetEndProgramHandler(std::function<void(int)> handler) {
+  Handler() = std::move(handler);
+}
 
 void EndProgram(int code) {
   if (Handler()) Handler()(code);

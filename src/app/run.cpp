@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
 #include "dos/dos.h"
-#include "app/demo.h"
 #include "tui/display.h"
 #include "tui/field.h"
 #include "tui/keys.h"
@@ -73,7 +73,8 @@ Options ParseCommandLine(int argc, char** argv) {
       std::cout << kUsage;
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "MORVEL " << kVersion << ", the P.L.X. File Area Manager (for P.L.X. BBS 2.6d)\n";
+      std::cout << "MORVEL " << kVersion
+                << ", the P.L.X. File Area Manager (for P.L.X. BBS 2.6d)\n";
       std::exit(0);
     } else if (arg == "--drive") {
       if (i + 1 >= argc) CommandLineError("--drive needs X=FOLDER");
@@ -211,7 +212,8 @@ int Main(int argc, char** argv) {
     if (!dos::MapDrive('C', demo.drive_c_host, &error)) CommandLineError(error);
     dos::AdoptHostCurrentDirectory();
     bbs_dir = demo.bbs_dir_dos;
-    if (demo.created) std::cout << "morvel: demo installation created in " << options.demo_folder << "\n";
+    if (demo.created)
+      std::cout << "morvel: demo installation created in " << options.demo_folder << "\n";
   } else if (options.bbs_dir) {
     bbs_dir = BbsDirectoryArgument(*options.bbs_dir);
   }

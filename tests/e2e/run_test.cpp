@@ -1,11 +1,10 @@
 // The real binary in a real terminal: start-up, the screens' colours, the way out, the
 // too-small notice, the key codes, and a walk from the area list into a file list.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -66,18 +65,19 @@ TEST_F(EndToEnd, TitleRowPatternAndBoxInTheirColours) {
   auto second_row = coloured.substr(second, coloured.find('\n', second) - second);
   EXPECT_NE(second_row.find("34m"), std::string::npos) << second_row;
   s.SendKeys({"Enter", "Right", "Enter", "Escape"});
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
 TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
   const std::string script =
       "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
-      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; esac";
+      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; "
+      "esac";
   e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
   ToAreaList(s);
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
   std::string screen = s.Capture();
   EXPECT_NE(screen.find("exit=0"), std::string::npos) << screen;
   // The closing line is the last thing the program printed, just before the shell's echo.
@@ -85,7 +85,8 @@ TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
   ASSERT_NE(closing, std::string::npos) << screen;
   std::string after = screen.substr(closing);
   const std::string closing_line = "MORVEL - P.L.X. File Area Manager run complete.";
-  std::string between = after.substr(closing_line.size(), after.find("exit=") - closing_line.size());
+  std::string between =
+      after.substr(closing_line.size(), after.find("exit=") - closing_line.size());
   EXPECT_EQ(between.find_first_not_of(" \n"), std::string::npos) << between;
   EXPECT_NE(after.find("exit=0"), std::string::npos);
   EXPECT_NE(after.find("ECHO:on"), std::string::npos) << "terminal echo not given back: " << after;
@@ -100,7 +101,7 @@ TEST_F(EndToEnd, TooSmallTerminalShowsANoticeUntilResized) {
   ASSERT_TRUE(s.WaitFor("MORVEL - The P.L.X. File Area Manager")) << s.Capture();
   EXPECT_EQ(s.Capture().find("60 x 20"), std::string::npos);
   s.SendKeys({"Enter", "Right", "Enter", "Escape"});
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
 TEST_F(EndToEnd, KeysScreenShowsTheCodesOfKeysAndTheWheel) {
@@ -119,7 +120,7 @@ TEST_F(EndToEnd, KeysScreenShowsTheCodesOfKeysAndTheWheel) {
   s.SendKeys({"Escape"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   s.SendKeys({"Escape"});
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
 TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
@@ -134,7 +135,7 @@ TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
   ASSERT_TRUE(s.WaitFor(" Area #2 : ")) << s.Capture();
   EXPECT_EQ(s.Lines(), before);
   s.SendKeys({"Escape"});
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
 }  // namespace

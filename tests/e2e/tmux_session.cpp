@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -19,31 +20,33 @@ std::atomic<int> counter{0};
 }  // namespace
 
 std::string RunCapture(const std::vector<std::string>& argv, int* status) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
+  // Output goes to a scratch file, not a pipe: the tmux server that new-session starts
+  // keeps its inherited descriptors open, so a pipe would never reach end of file.
+  char scratch[] = "/tmp/morvel-e2e-out-XXXXXX";
+  int fd = ::mkstemp(scratch);
+  if (fd < 0) return {};
+  ::unlink(scratch);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
   std::string out;
-  if (rc == 0) {
+  int st = 0;
+  if (rc == 0 && ::waitpid(pid, &st, 0) == pid) {
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    ::lseek(fd, 0, SEEK_SET);
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, n);
   } else if (status) {
     *status = -1;
   }
-  ::close(pipe_fds[0]);
+  ::close(fd);
   return out;
 }
 
@@ -53,21 +56,38 @@ bool TmuxAvailable() {
   return status == 0;
 }
 
-TmuxSession::TmuxSession(const std::vector<std::string>& argv, const std::string& cwd,
-                         int width, int height, const std::vector<std::string>& env) {
+TmuxSession::TmuxSession(const std::vector<std::string>& argv, const std::string& cwd, int width,
+                         int height, const std::vector<std::string>& env) {
   name_ = "morvel-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::vector<std::string> cmd = {"tmux", "-f", "/dev/null", "new-session", "-d", "-s", name_,
-                                  "-x", std::to_string(width), "-y", std::to_string(height),
-                                  "-c", cwd};
+  std::vector<std::string> cmd = {"tmux",
+                                  "-f",
+                                  "/dev/null",
+                                  "new-session",
+                                  "-d",
+                                  "-s",
+                                  name_,
+                                  "-x",
+                                  std::to_string(width),
+                                  "-y",
+                                  std::to_string(height),
+                                  "-c",
+                                  cwd};
   cmd.push_back("env");
   cmd.push_back("TERM=tmux-256color");
   for (const auto& e : env) cmd.push_back(e);
+  // A fixed wrapper (the arguments travel as "$@", never as shell text) that reports how
+  // the program ended.
+  cmd.push_back("sh");
+  cmd.push_back("-c");
+  cmd.push_back("\"$0\" \"$@\"; echo \"[morvel exit $?]\"");
   for (const auto& a : argv) cmd.push_back(a);
   RunCapture(cmd);
   RunCapture({"tmux", "set-option", "-t", name_, "remain-on-exit", "on"});
 }
 
-TmuxSession::~TmuxSession() { RunCapture({"tmux", "kill-session", "-t", name_}); }
+TmuxSession::~TmuxSession() {
+  RunCapture({"tmux", "kill-session", "-t", name_});
+}
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   for (const auto& k : keys) {
@@ -113,9 +133,16 @@ std::string TmuxSession::Query(const std::string& format) {
 }
 
 int TmuxSession::WaitExit(int timeout_ms) {
+  // The wrapper shell prints the program's exit status: tmux's own record of a dead
+  // pane's status is not always filled in.
   for (int waited = 0; waited <= timeout_ms; waited += 50) {
-    std::string out = Query("#{pane_dead} #{pane_dead_status}");
-    if (out.rfind("1 ", 0) == 0) return std::stoi(out.substr(2));
+    std::string screen = RunCapture({"tmux", "capture-pane", "-p", "-S", "-", "-t", name_});
+    size_t at = screen.rfind("[morvel exit ");
+    int code = -1;
+    if (at != std::string::npos &&
+        std::sscanf(screen.c_str() + at, "[morvel exit %d]", &code) == 1) {
+      return code;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
