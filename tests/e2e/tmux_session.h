@@ -38,7 +38,9 @@ class TmuxSession {
   std::string name_;
 };
 
-// Runs a program without a shell and returns its standard output.
-std::string RunCapture(const std::vector<std::string>& argv, int* status = nullptr);
+// Runs a program without a shell and returns its standard output (and, with stderr_out,
+// its standard error apart).
+std::string RunCapture(const std::vector<std::string>& argv, int* status = nullptr,
+                       std::string* stderr_out = nullptr);
 
 }  // namespace e2e
