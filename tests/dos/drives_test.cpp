@@ -1,4 +1,4 @@
-// The drive table: mapping, parsing of drive specifications, and the two directions
+// The drive table: mapping, parsing of drive maps, and the two directions
 // between DOS and host paths.
 #include <unistd.h>
 
@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 class DrivesTest : public testing_support::DosTest {};
 
-TEST_F(DrivesTest, DriveSpecificationsParseOrSayWhatIsWrong) {
+TEST_F(DrivesTest, DriveMapsParseOrSayWhatIsWrong) {
   fs::create_directories(Host("CD"));
   WriteHostFile("PLAIN.TXT", "x");
   const std::string root = root_.string(), cd = Host("CD").string();
