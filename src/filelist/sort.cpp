@@ -78,6 +78,14 @@ void LineOnRow(int row, const std::string& text) {
   tui::WriteCentred(row, 11, 1, text);
 }
 
+// A list left unsorted is held on screen until a key: the next line (or the closing box)
+// would otherwise cover it before it could be read.
+bool NotSorted(const std::string& what, int error) {
+  LineOnRow(15, what + " - " + std::to_string(error) + "  Press any key");
+  tui::GetKey();
+  return false;
+}
+
 // The spinner at column 40, row 14, in the state the method leaves it after `steps`
 // advances. The sort runs in memory, so it is drawn once per phase, not per exchange.
 void DrawSpinner(int64_t steps, bool by_exchange) {
@@ -171,9 +179,11 @@ bool MeansNoFile(int dos_error) {
          dos_error == dos::kInvalidDrive;
 }
 
-void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
+bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
   app::AreaRecord area;
-  if (!app::ReadAreaRecord(record, area)) return;
+  if (int error = 0; !app::ReadAreaRecord(record, area, &error)) {
+    return NotSorted("Cannot read FBOARDS.DAT", error);
+  }
   app::CurrentArea = area;
   const std::string name = app::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
@@ -181,14 +191,10 @@ void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   const std::string path = app::DirFilePath(area);
   DirFile dir;
   if (int open_error = OpenDirFile(path, dir); open_error != 0) {
-    if (!MeansNoFile(open_error)) {
-      // There but not writable: creating it anew would empty it.
-      LineOnRow(15, "Cannot open " + path + " - " + std::to_string(open_error));
-      return;
-    }
+    // There but not writable: creating it anew would empty it.
+    if (!MeansNoFile(open_error)) return NotSorted("Cannot open " + path, open_error);
     if (int error = CreateDirFile(path, dir); error != 0) {
-      LineOnRow(15, "Cannot create " + path + " - " + std::to_string(error));
-      return;
+      return NotSorted("Cannot create " + path, error);
     }
     WriteRecord(dir, 0, app::BlankFileEntry());
   }
@@ -199,6 +205,7 @@ void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   LineOnRow(15, name + " - " + std::to_string(n) + " files, now sorted.");
   totals.bases += 1;
   totals.files += n;
+  return true;
 }
 
 void SortOneArea(const app::AreaRef& area) {
@@ -206,7 +213,7 @@ void SortOneArea(const app::AreaRef& area) {
   bool descending = false;
   if (!AskKeyAndDirection(key, descending)) return;
   SortTotals totals;
-  SortDirFile(area.record, key, descending, totals);
+  if (!SortDirFile(area.record, key, descending, totals)) return;
   ClosingBox(12, 14, 13,
              "Sorted \"" + app::StripColourCodes(app::CurrentArea.AreaName) + "\" - " +
                  std::to_string(totals.files) + " files.");

@@ -37,8 +37,9 @@ struct SortTotals {
   int64_t bases = 0;
 };
 // Sorts the .DIR file of FBOARDS.DAT record `record` (made the current area) and adds to
-// the totals. Draws its lines on rows 12 to 15 of the sort screen.
-void SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals);
+// the totals. Draws its lines on rows 12 to 15 of the sort screen. False when the list
+// could be neither opened nor made; that is shown on row 15 and held until a key.
+bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals);
 
 // A record that defines no area at all (no name, no .DIR name, no download path): the
 // walks over every record pass it by instead of working on a ".DIR" in some root.

@@ -139,10 +139,18 @@ TEST_F(SortFileTest, AListThatCannotBeOpenedIsLeftAlone) {
   OneArea(bytes);
   fs::permissions(Host("FILES/AREA1.DIR"), fs::perms::owner_read);
   SortTotals totals;
-  SortDirFile(0, SortKey::kName, false, totals);
+  tui::ScriptKeys({'k'});  // the report waits for a key
+  EXPECT_FALSE(SortDirFile(0, SortKey::kName, false, totals));
   EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), bytes);
   EXPECT_NE(tui::RowText(15).find("Cannot open C:\\FILES\\AREA1.DIR - 5"), std::string::npos);
   EXPECT_EQ(totals.bases, 0);
+
+  // From the file list editor: no "Sorted" box claims the list was sorted.
+  tui::ScriptKeys({tui::key::Enter, tui::key::Enter, 'k'});
+  SortOneArea(app::AreaRef{1, 0});
+  EXPECT_EQ(tui::RowText(13).find("Sorted"), std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), bytes);
 }
 
 TEST_F(SortFileTest, SortOneAreaByProposedDirection) {
