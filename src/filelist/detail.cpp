@@ -277,6 +277,13 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 14, 11, 1);
     return;
   }
+  if (index > RecordCount(dir) - 1) {
+    // The list was shortened while the entry was being edited: writing it past the new
+    // end would fill the gap with records of zeros.
+    CloseDirFile(dir);
+    NotFound(dir_path, 14, 11, 1);
+    return;
+  }
   WriteRecord(dir, index, app::WorkingRecord);
   WriteWorkingHeader(dir);
   CloseDirFile(dir);

@@ -269,6 +269,17 @@ TEST_F(DetailTest, AMissingFileOrEntryIsReportedAndNothingWritten) {
   EditFileRecord(kDir, 9);
   EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), before);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+
+  // The list loses its last two entries while entry 4 is being edited: the save must not
+  // write past the new end, which would leave a record of zeros in between.
+  const std::string shortened = dir_files::DirBytes({entries_[0], entries_[1]});
+  tui::KeyIdleHook = [&] { WriteHostFile("FILES/AREA1.DIR", shortened); };
+  DetailField = 1;
+  tui::ScriptKeys({key::Esc, 'k'});
+  EditFileRecord(kDir, 4);
+  EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), shortened);
+  EXPECT_NE(tui::RowText(14).find("not found, exiting"), std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 
 }  // namespace
