@@ -1,6 +1,6 @@
-// Sorting a 32,767-entry .DIR file in random order, by Name and by Size, next to the cost of
-// copying the same file with cp and of GNU sort over a text file of the same names.
-// The file is written back in random order before every timed run.
+// Sorting a 32,767-entry .DIR file in random order, by Name, by Size and by Downloads, next to the
+// cost of copying the same file with cp and of GNU sort over a text file of the same names. The
+// file is written back in random order before every timed run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,6 +78,7 @@ const Fixture& TheFixture() {
       e.UploadedBy = "Sysop";
       e.UploadDate = "07/04/94";
       e.UploadDay = 3471;
+      e.Downloads = static_cast<uint16_t>(rng() % 2);
       raw = app::EncodeFileEntry(e);
       f.dir_bytes.append(raw.begin(), raw.end());
       e.FilePoints = i == kEntries - 1 ? 5 : 0;
@@ -109,6 +110,11 @@ void SortByName(benchmark::State& state) {
 }
 void SortBySize(benchmark::State& state) {
   Sort(state, filelist::SortKey::kSize, true, false);
+}
+// Two key values at random (files downloaded once or never): long runs of equal keys in
+// every segment.
+void SortByDownloadsTwoValues(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kDownloads, false, false);
 }
 // Every key equal but the last: the method's partitions at their most lopsided.
 void SortByPointsMostlyEqual(benchmark::State& state) {
@@ -147,6 +153,7 @@ void GnuSortOfTheNames(benchmark::State& state) {
 BENCHMARK(SortByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond);
 

@@ -65,31 +65,85 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Minimum and maximum rank over ranges of positions, kept up to date through every
+// exchange. A partition scan asks it for the next record that moves instead of comparing
+// record after record, so runs of equal keys (many files with 0 downloads, say) cost a
+// few steps each instead of a pass over the whole segment.
+struct RankTree {
+  int32_t leaves = 0;  // positions 0..leaves-1; position 0 is unused
+  std::vector<int32_t> low, high;
+
+  void Build(const std::vector<int32_t>& values) {
+    leaves = 1;
+    while (leaves < static_cast<int32_t>(values.size())) leaves *= 2;
+    low.assign(2 * static_cast<size_t>(leaves), INT32_MAX);
+    high.assign(2 * static_cast<size_t>(leaves), INT32_MIN);
+    for (size_t k = 1; k < values.size(); ++k) low[leaves + k] = high[leaves + k] = values[k];
+    for (int32_t node = leaves - 1; node >= 1; --node) Pull(node);
+  }
+  // False when the node's range did not change, so that nothing above it can change.
+  bool Pull(int32_t node) {
+    const int32_t l = std::min(low[2 * node], low[2 * node + 1]);
+    const int32_t h = std::max(high[2 * node], high[2 * node + 1]);
+    if (l == low[node] && h == high[node]) return false;
+    low[node] = l;
+    high[node] = h;
+    return true;
+  }
+  void Set(int32_t position, int32_t value) {
+    int32_t node = leaves + position;
+    low[node] = high[node] = value;
+    for (node /= 2; node >= 1 && Pull(node); node /= 2) {
+    }
+  }
+  // First position in [a, b] whose rank is above p; 0 when there is none.
+  int32_t FirstAbove(int32_t a, int32_t b, int32_t p) const {
+    return FirstAbove(1, 0, leaves - 1, a, b, p);
+  }
+  // Last position in [a, b] whose rank is below p; 0 when there is none.
+  int32_t LastBelow(int32_t a, int32_t b, int32_t p) const {
+    return LastBelow(1, 0, leaves - 1, a, b, p);
+  }
+
+ private:
+  int32_t FirstAbove(int32_t node, int32_t l, int32_t r, int32_t a, int32_t b, int32_t p) const {
+    if (r < a || l > b || high[node] <= p) return 0;
+    if (l == r) return l;
+    const int32_t m = l + (r - l) / 2;
+    const int32_t found = FirstAbove(2 * node, l, m, a, b, p);
+    return found != 0 ? found : FirstAbove(2 * node + 1, m + 1, r, a, b, p);
+  }
+  int32_t LastBelow(int32_t node, int32_t l, int32_t r, int32_t a, int32_t b, int32_t p) const {
+    if (r < a || l > b || low[node] >= p) return 0;
+    if (l == r) return l;
+    const int32_t m = l + (r - l) / 2;
+    const int32_t found = LastBelow(2 * node + 1, m + 1, r, a, b, p);
+    return found != 0 ? found : LastBelow(2 * node, l, m, a, b, p);
+  }
+};
+
 struct Sorter {
-  std::vector<KeyValue> keys;  // by input index
-  bool text = false;
-  bool descending = false;
+  // rank[input index]: the entry's place among the distinct key values, in the chosen
+  // direction, so that every comparison of the method is one of two integers.
+  std::vector<int32_t> rank;
   std::vector<int32_t> at;  // at[k]: input index at position k, positions 1..n (at[0] unused)
+  RankTree tree;            // built for the quicksort only
   SortRun run;
 
-  // Comparison of the entries at positions i and j in the chosen direction.
-  int Compare(int32_t i, int32_t j) const {
-    const KeyValue& a = keys[at[i]];
-    const KeyValue& b = keys[at[j]];
-    int c = text ? CompareText(a.text, b.text) : (a.number < b.number ? -1 : a.number > b.number);
-    return descending ? -c : c;
-  }
+  int32_t RankAt(int32_t k) const { return rank[at[k]]; }
   bool After(int32_t i, int32_t j, bool or_equal) const {
-    const int c = Compare(i, j);
-    return c > 0 || (or_equal && c == 0);
+    return RankAt(i) > RankAt(j) || (or_equal && RankAt(i) == RankAt(j));
   }
   bool Before(int32_t i, int32_t j, bool or_equal) const {
-    const int c = Compare(i, j);
-    return c < 0 || (or_equal && c == 0);
+    return RankAt(i) < RankAt(j) || (or_equal && RankAt(i) == RankAt(j));
   }
   void SwapEntries(int32_t i, int32_t j) {
     std::swap(at[i], at[j]);
     ++run.exchanges;
+    if (tree.leaves != 0) {
+      tree.Set(i, RankAt(i));
+      tree.Set(j, RankAt(j));
+    }
   }
 
   void Reverse(int32_t n) {
@@ -117,11 +171,28 @@ struct Sorter {
     }
   }
 
-  bool AllEqual(int32_t lo, int32_t hi) const {
-    for (int32_t k = lo + 1; k <= hi; ++k) {
-      if (Compare(lo, k) != 0) return false;
+  // The records next to the scan are looked at directly, since the next exchange is
+  // usually near; past them the tree finds it.
+  static constexpr int32_t kNear = 8;
+  // Last position in (i, j] whose rank is below p (the pivot at i belongs after it); i
+  // when there is none.
+  int32_t ScanDown(int32_t i, int32_t j, int32_t p) const {
+    for (int32_t steps = 0; j > i && steps < kNear; --j, ++steps) {
+      if (RankAt(j) < p) return j;
     }
-    return true;
+    if (j == i) return i;
+    const int32_t k = tree.LastBelow(i + 1, j, p);
+    return k == 0 ? i : k;
+  }
+  // First position in [i, j) whose rank is above p (the pivot at j belongs before it); j
+  // when there is none.
+  int32_t ScanUp(int32_t i, int32_t j, int32_t p) const {
+    for (int32_t steps = 0; i < j && steps < kNear; ++i, ++steps) {
+      if (RankAt(i) > p) return i;
+    }
+    if (i == j) return j;
+    const int32_t k = tree.FirstAbove(i, j - 1, p);
+    return k == 0 ? j : k;
   }
 
   void ExchangeSort(int32_t lo, int32_t hi) {
@@ -132,37 +203,34 @@ struct Sorter {
     }
   }
 
-  // The pivot starts at lo and travels by exchanges until the two ends meet; segments of
-  // fewer than ten records get the exchange sort. The smaller side is done first.
+  // The pivot starts at lo and travels by exchanges until the two ends meet: scanning
+  // down, the first record it belongs after changes places with it; scanning up, the
+  // first record it belongs before. Segments of fewer than ten records get the exchange
+  // sort. The smaller side is done first.
   void Quicksort(int32_t n) {
+    std::vector<int32_t> ranks(at.size());
+    for (int32_t k = 1; k <= n; ++k) ranks[k] = RankAt(k);
+    tree.Build(ranks);
     std::vector<std::pair<int32_t, int32_t>> stack;
     int32_t lo = 1, hi = n;
     for (;;) {
-      if (hi - lo >= 9 && AllEqual(lo, hi)) {
-        // The method makes no exchange in a segment of equal keys: it only peels one
-        // record off per partition, which would cost a quadratic number of comparisons.
-        lo = hi + 1;
-      }
       if (hi - lo >= 9) {
+        const int32_t pivot = RankAt(lo);
         int32_t i = lo, j = hi;
         bool pivot_left = true;  // step a scans j down, step b scans i up
         while (j > i) {
           if (pivot_left) {
-            if (After(i, j, false)) {
-              SwapEntries(j, i);
-              pivot_left = false;
-              ++i;
-            } else {
-              --j;
-            }
+            j = ScanDown(i, j, pivot);
+            if (j == i) break;
+            SwapEntries(j, i);
+            pivot_left = false;
+            ++i;
           } else {
-            if (Before(j, i, false)) {
-              SwapEntries(j, i);
-              pivot_left = true;
-              --j;
-            } else {
-              ++i;
-            }
+            i = ScanUp(i, j, pivot);
+            if (i == j) break;
+            SwapEntries(j, i);
+            pivot_left = true;
+            --j;
           }
         }
         const int32_t left_size = i - lo + 1, right_size = hi - i;
@@ -183,15 +251,37 @@ struct Sorter {
   }
 };
 
+// Dense ranks of the entries' key values, turned round for descending order.
+std::vector<int32_t> Ranks(const std::vector<app::FileEntry>& entries, SortKey key,
+                           bool descending) {
+  const bool text = IsTextKey(key);
+  std::vector<KeyValue> keys;
+  keys.reserve(entries.size());
+  for (const auto& entry : entries) keys.push_back(KeyOf(entry, key));
+  auto compare = [&](int32_t a, int32_t b) {
+    const KeyValue& x = keys[a];
+    const KeyValue& y = keys[b];
+    return text ? CompareText(x.text, y.text) : (x.number < y.number ? -1 : x.number > y.number);
+  };
+  std::vector<int32_t> by_value(entries.size());
+  for (size_t k = 0; k < by_value.size(); ++k) by_value[k] = static_cast<int32_t>(k);
+  std::sort(by_value.begin(), by_value.end(),
+            [&](int32_t a, int32_t b) { return compare(a, b) < 0; });
+  std::vector<int32_t> rank(entries.size());
+  int32_t r = 0;
+  for (size_t k = 0; k < by_value.size(); ++k) {
+    if (k > 0 && compare(by_value[k - 1], by_value[k]) != 0) ++r;
+    rank[by_value[k]] = descending ? -r : r;
+  }
+  return rank;
+}
+
 }  // namespace
 
 SortRun SortEntries(const std::vector<app::FileEntry>& entries, SortKey key, bool descending) {
   Sorter s;
   const auto n = static_cast<int32_t>(entries.size());
-  s.text = IsTextKey(key);
-  s.descending = descending;
-  s.keys.reserve(entries.size());
-  for (const auto& entry : entries) s.keys.push_back(KeyOf(entry, key));
+  s.rank = Ranks(entries, key, descending);
   s.at.resize(entries.size() + 1);
   for (int32_t k = 1; k <= n; ++k) s.at[k] = k - 1;
 
