@@ -84,8 +84,12 @@ TEST_F(LoadFileListTest, MissingDirFileIsReported) {
 
 TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
   std::filesystem::create_directories(Host("PLX"));
+  app::CurrentArea.AreaName = "The area opened before";
+  app::CurrentArea.DownloadPath = "C:\\OTHER\\";
   tui::ScriptKeys({'x'});
   LoadFileList({1, 0});
+  EXPECT_EQ(app::CurrentArea.AreaName, "");
+  EXPECT_EQ(app::CurrentArea.DownloadPath, "");
   EXPECT_TRUE(FileList.empty());
   EXPECT_EQ(tui::RowText(1).substr(12, 10), "IOResult 2");
   EXPECT_EQ(tui::CellAt(13, 1).attr, tui::Attr(12, 1));
