@@ -80,6 +80,8 @@ struct Builder {
   bool Write(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
+    // A file left by an interrupted run may be read-only (the CD-ROM's): it is replaced.
+    fs::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -246,7 +248,6 @@ bool CreateDemoInstallation(const std::string& folder, DemoInstallation& out, st
   for (const char* dir : {kMainDir, kPrimaryDir, kSecondaryDir, "C:\\PLX\\UPLOAD\\"}) {
     b.MakeFolder(b.Host(dir));
   }
-  b.BuildStatus();
   b.BuildFboards();
   for (const DemoArea* a = DemoAreas(); a->name; ++a) {
     if (!a->free_slot) b.BuildArea(*a);
@@ -258,6 +259,9 @@ bool CreateDemoInstallation(const std::string& folder, DemoInstallation& out, st
       ::chmod(entry.path().c_str(), 0444);
     }
   }
+  // STATUS.DAT is what marks a finished demo (see above), so it comes only after
+  // everything else was written: an interrupted run is built again next time.
+  if (b.error.empty()) b.BuildStatus();
   // Folders last: writing into them is what moves their times.
   for (auto it = fs::recursive_directory_iterator(b.drive_c, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {

@@ -1,12 +1,17 @@
 #include "filelist/dirfile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/areas_data.h"
 #include "app/globals.h"
 #include "tui/screen.h"
 
 namespace filelist {
 
-int OpenDirFile(std::string_view dos_path, DirFile& dir) { return dos::Open(dos_path, dir.file); }
+int OpenDirFile(std::string_view dos_path, DirFile& dir) {
+  return dos::Open(dos_path, dir.file);
+}
 
 int CreateDirFile(std::string_view dos_path, DirFile& dir) {
   return dos::Create(dos_path, dir.file);
@@ -43,8 +48,10 @@ void RefreshDirHeader(const app::AreaRecord& area) {
     tui::WriteCentred(13, 11, 1, "Error reading " + path + " - " + std::to_string(error));
     return;
   }
-  const int32_t count = RecordCount(dir) - 1;
-  app::WorkingRecord.Blocks = static_cast<uint16_t>(count < 0 ? 0 : count);
+  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
+  // to a small number that would hide most of the list from the BBS.
+  const int32_t count = std::clamp<int32_t>(RecordCount(dir) - 1, 0, UINT16_MAX);
+  app::WorkingRecord.Blocks = static_cast<uint16_t>(count);
   WriteRecord(dir, 0, app::WorkingRecord);
   CloseDirFile(dir);
 }

@@ -21,6 +21,8 @@ namespace key = tui::key;
 
 constexpr int kRowWidth = 77;
 constexpr int kStatusRow = 25;
+// The longest caption that, centred, stays clear of both corners of the bottom edge.
+constexpr size_t kCaptionWidth = 77;
 
 // The five coloured pieces of a drawn row after the mark in column 2: screen column,
 // first row character (0-based), length and foreground.
@@ -87,9 +89,12 @@ void DrawFrame(const areas::PickList& list, const app::AreaRef& area) {
   tui::WriteAt(2, list.Top, 14, 3,
                " Filename      Size    DLD Date      Description                              ");
   const app::AreaRecord& record = app::CurrentArea;
-  tui::WriteCentred(list.Bottom, 14, 3,
-                    " Area #" + std::to_string(area.row - 1) + " : " + record.DownloadPath + " : " +
-                        app::StripColourCodes(record.AreaName) + " ");
+  const std::string caption = " Area #" + std::to_string(area.row - 1) + " : " +
+                              record.DownloadPath + " : " + app::StripColourCodes(record.AreaName) +
+                              " ";
+  // A long path and name together can outrun the edge; the caption is cut so that it
+  // stays between the corners.
+  tui::WriteCentred(list.Bottom, 14, 3, caption.substr(0, kCaptionWidth));
 }
 
 void DrawRow(const areas::PickList& list, int32_t index, bool highlighted, const Marks& marks) {

@@ -74,6 +74,9 @@ void LoadFileList(const app::AreaRef& area) {
   tui::DrawFilledBox(5, 9, 75, 16, 9, 1, 1);
   int error = 0;
   if (!app::ReadAreaRecord(area.record, app::CurrentArea, &error)) {
+    // The record of the area opened before must not stand in for this one: the editor's
+    // caption and the operations would name, and act on, the wrong area.
+    app::CurrentArea = app::AreaRecord{};
     tui::WriteAt(13, 1, 12, 1, "IOResult " + std::to_string(error));
     ShowLoadFailure();
     return;

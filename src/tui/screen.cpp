@@ -120,7 +120,9 @@ void WriteAt(int x, int y, int fg, int bg, std::string_view text) {
 
 void WriteCentred(int y, int fg, int bg, std::string_view text) {
   text = CutTo80(text);
-  WriteAt(40 - static_cast<int>(text.size()) / 2, y, fg, bg, text);
+  // A text of 80 characters would start at column 0, one cell into the row above (the
+  // right frame of a list's last row); it starts at column 1 instead.
+  WriteAt(std::max(1, 40 - static_cast<int>(text.size()) / 2), y, fg, bg, text);
 }
 
 void WriteCentredIn(int x1, int x2, int y, int fg, int bg, std::string_view text) {

@@ -64,9 +64,10 @@ std::string Level2Name(const std::vector<uint8_t>& header) {
   return {};
 }
 
+// Only hours 13 to 24 are folded; a stored hour past 24 shows as it is.
 std::string TwelveHourTime(int hour, int minute) {
   char suffix = hour > 11 ? 'p' : 'a';
-  if (hour > 12) hour -= 12;
+  if (hour > 12 && hour <= 24) hour -= 12;
   return TimeText(hour, minute) + suffix;
 }
 

@@ -61,6 +61,18 @@ TEST_F(FileListEditorTest, FiveEntriesGiveASmallBox) {
   EXPECT_EQ(Text(2, 2, 27), " Filename      Size    DLD ");
 }
 
+TEST_F(FileListEditorTest, ALongCaptionStaysBetweenTheCorners) {
+  WriteHostFile("PLX/FBOARDS.DAT",
+                testing_support::FboardsBytes(
+                    {{std::string(39, 'N'), "UTILS", "C:\\FILES\\UTILS\\DDDDDDDD\\EEEE\\"}}));
+  WriteHostFile("FILES/UTILS/DDDDDDDD/EEEE/UTILS.DIR", DirBytes(NumberedEntries(2)));
+  Show({});
+  EXPECT_EQ(tui::CellAt(80, 4).ch, 0xB3);  // the last row's right edge
+  EXPECT_EQ(tui::CellAt(1, 5).ch, 0xC0);
+  EXPECT_EQ(tui::CellAt(80, 5).ch, 0xD9);
+  EXPECT_EQ(Text(2, 5, 13), " Area #0 : C:");
+}
+
 TEST_F(FileListEditorTest, ThirtyEntriesPageDown) {
   WriteEntries(NumberedEntries(30));
   const areas::PickResult result = Show({key::PgDn});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "filelist/dirfile.h"
 #include "filelist/load_fixture.h"
 #include "support/testing.h"
 #include "tui/screen.h"
@@ -83,8 +84,12 @@ TEST_F(LoadFileListTest, MissingDirFileIsReported) {
 
 TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
   std::filesystem::create_directories(Host("PLX"));
+  app::CurrentArea.AreaName = "The area opened before";
+  app::CurrentArea.DownloadPath = "C:\\OTHER\\";
   tui::ScriptKeys({'x'});
   LoadFileList({1, 0});
+  EXPECT_EQ(app::CurrentArea.AreaName, "");
+  EXPECT_EQ(app::CurrentArea.DownloadPath, "");
   EXPECT_TRUE(FileList.empty());
   EXPECT_EQ(tui::RowText(1).substr(12, 10), "IOResult 2");
   EXPECT_EQ(tui::CellAt(13, 1).attr, tui::Attr(12, 1));
@@ -102,6 +107,46 @@ TEST_F(LoadFileListTest, MarkedAreaAndRecordPosition) {
   EXPECT_EQ(app::CurrentArea.AreaName, "CD-ROM Area");
   EXPECT_NE(tui::RowText(13).find("Reading C:\\PLX\\DATA\\CDROM.DIR and Filesizes from CD..."),
             std::string::npos);
+}
+
+TEST_F(LoadFileListTest, RefreshDirHeaderCountsTheEntryRecords) {
+  WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
+  app::AreaRecord area;
+  ASSERT_TRUE(app::ReadAreaRecord(0, area));
+  const struct {
+    int64_t records;  // in the file, header included
+    uint16_t count;   // EntryCount written
+  } cases[] = {
+      {1, 0},
+      {4, 3},
+      {65536, 65535},
+      // A list too long for the 16-bit count is recorded as 65535, not wrapped.
+      {65537 + 4, 65535},
+  };
+  for (const auto& c : cases) {
+    WriteHostFile("files/utils/UTILS.DIR", "");
+    std::filesystem::resize_file(Host("files/utils/UTILS.DIR"),
+                                 static_cast<uintmax_t>(c.records) * app::kFileEntrySize);
+    app::WorkingRecord = MakeEntry("LAST    .ZIP", "The entry last worked on");
+    RefreshDirHeader(area);
+    const std::string bytes = ReadHostFile("files/utils/UTILS.DIR");
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(c.records) * app::kFileEntrySize) << c.records;
+    const app::FileEntry header =
+        app::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data()));
+    EXPECT_EQ(header.Blocks, c.count) << c.records;
+    EXPECT_EQ(header.FileName, "LAST    .ZIP");
+  }
+}
+
+TEST_F(LoadFileListTest, RefreshDirHeaderReportsAMissingFile) {
+  WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
+  app::AreaRecord area;
+  ASSERT_TRUE(app::ReadAreaRecord(0, area));
+  RefreshDirHeader(area);
+  EXPECT_NE(tui::RowText(13).find("Error reading C:\\FILES\\UTILS\\UTILS.DIR - 2"),
+            std::string::npos)
+      << tui::RowText(13);
+  EXPECT_FALSE(std::filesystem::exists(Host("files/utils/UTILS.DIR")));
 }
 
 TEST(SizeTextTest, FitsEightColumns) {

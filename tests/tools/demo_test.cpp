@@ -196,6 +196,27 @@ TEST_F(Demo, AnExistingDemoIsLeftAlone) {
   EXPECT_NE(Slurp(list).find("sysop's own change"), std::string::npos);
 }
 
+// STATUS.DAT marks a finished demo: a run that fails part-way leaves none, and the next
+// run builds the whole installation over what the failed one left.
+TEST_F(Demo, AnInterruptedDemoIsBuiltAgain) {
+  const fs::path c = base_ / "cut" / "C";
+  fs::create_directories(c / "PLX/FILES");
+  std::ofstream(c / "PLX/FILES/HOBBIES") << "a file where an area's folder belongs";
+  DemoInstallation demo;
+  std::string error;
+  EXPECT_FALSE(CreateDemoInstallation((base_ / "cut").string(), demo, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(c / "PLX/STATUS.DAT"));
+
+  fs::remove(c / "PLX/FILES/HOBBIES");
+  EXPECT_TRUE(Create("cut").created);
+  const fs::path fresh = Create("fresh").drive_c_host;
+  EXPECT_EQ(Slurp(c / "PLX/STATUS.DAT"), Slurp(fresh / "PLX/STATUS.DAT"));
+  EXPECT_EQ(Slurp(c / "CDROM/SHAREWAR/CDINDEX.TXT"), Slurp(fresh / "CDROM/SHAREWAR/CDINDEX.TXT"));
+  EXPECT_EQ(Slurp(c / "PLX/FILES/HOBBIES/HOBBIES.DIR"),
+            Slurp(fresh / "PLX/FILES/HOBBIES/HOBBIES.DIR"));
+}
+
 TEST_F(Demo, MorvelStartsOnIt) {
   const DemoInstallation demo = Create("run");
   dos::ClearDrives();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tui/headless.h"
@@ -23,7 +24,7 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, WriteCentredStartsAtFortyMinusHalfTheLength) {
   struct Case {
     int length, start;
-  } cases[] = {{33, 24}, {34, 23}, {79, 1}, {1, 40}, {0, 40}};
+  } cases[] = {{33, 24}, {34, 23}, {79, 1}, {1, 40}, {0, 40}, {80, 1}, {95, 1}};
   for (const Case& c : cases) {
     UseHeadless();
     WriteCentred(5, 14, 1, std::string(c.length, 'X'));
@@ -33,8 +34,11 @@ TEST_F(ScreenTest, WriteCentredStartsAtFortyMinusHalfTheLength) {
       continue;
     }
     EXPECT_EQ(static_cast<int>(row.find('X')) + 1, c.start) << c.length;
-    EXPECT_EQ(row.find_last_of('X') - row.find('X') + 1, static_cast<size_t>(c.length));
+    EXPECT_EQ(row.find_last_of('X') - row.find('X') + 1,
+              static_cast<size_t>(std::min(c.length, 80)));
     EXPECT_EQ(CellAt(c.start, 5).attr, Attr(14, 1));
+    // A text too long to centre starts at column 1 and never reaches the row above.
+    EXPECT_EQ(RowText(4), std::string(80, ' ')) << c.length;
   }
 }
 

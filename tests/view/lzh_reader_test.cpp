@@ -50,6 +50,10 @@ TEST(LzhReader, TimesMethodsNamesAndPercents) {
        "03/07/94", "11:01p", -50},
       {"-lh5-", "A_LONG_NAME.TEXT", 1, 2, DosTime(13, 0), DosDate(1994, 3, 7), "A_LONG_N.TEX",
        "LZH Type5", "03/07/94", "01:00p", 50},
+      {"-lh5-", "D", 1, 2, DosTime(24, 0), DosDate(1994, 3, 7), "D", "LZH Type5", "03/07/94",
+       "12:00p", 50},
+      {"-lh5-", "E", 1, 2, DosTime(25, 7), DosDate(1994, 3, 7), "E", "LZH Type5", "03/07/94",
+       "25:07p", 50},
   };
   Bytes b;
   for (const Case& c : cases) Member(b, c.method, c.name, c.packed, c.original, c.time, c.date);
