@@ -86,6 +86,17 @@ void WalkArea(const app::AreaRecord& area) {
 
   tui::UseBlueQuestionSettings(12, 3);
   if (!AskYes(10, 10, "Create new " + shown + ".DIR" + "? ")) return;
+  // The BBS may have added an upload while the question was open; creating the file
+  // anew would throw that entry away.
+  if (filelist::OpenDirFile(path, dir) == 0) {
+    const int32_t now = filelist::RecordCount(dir);
+    filelist::CloseDirFile(dir);
+    if (now > 1) {
+      tui::ClearRect(3, 15, 77, 15, 15, 1);
+      tui::WriteCentred(15, 15, 1, shown + ".DIR file now holds entries, left as it is.");
+      return;
+    }
+  }
   if (int error = filelist::CreateDirFile(path, dir); error != 0) {
     // A read-only drive, say: the sysop is told and the walk goes on.
     tui::ClearRect(3, 15, 77, 15, 15, 1);

@@ -126,6 +126,20 @@ TEST_F(MissingDirTest, AFileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(Records(ReadHostFile("F/FULL.DIR"))[0].Blocks, 3);
 }
 
+TEST_F(MissingDirTest, AnEntryAddedWhileTheOfferIsOpenIsKept) {
+  // The BBS adds an upload to the header-only list while its question waits.
+  const std::string grown = DirBytes({Entry("NEW")});
+  tui::KeyIdleHook = [&] {
+    if (tui::RowText(10).find("EMPTY.DIR? ") != std::string::npos) {
+      WriteHostFile("E/EMPTY.DIR", grown);
+    }
+  };
+  tui::ScriptKeys({Enter, Enter, Right, Enter});
+  CreateMissingDirFiles();
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  EXPECT_EQ(ReadHostFile("E/EMPTY.DIR"), grown);
+}
+
 TEST_F(MissingDirTest, AListThatCannotBeOpenedIsNotOffered) {
   fs::permissions(Host("F/FULL.DIR"), fs::perms::owner_read | fs::perms::group_read);
   tui::ScriptKeys({Enter, Enter, Enter});
