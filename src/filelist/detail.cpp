@@ -106,9 +106,9 @@ void EditDescription() {
   std::string text = app::WorkingRecord.Description;
   tui::ReadText(2, 20, 78, "", 0, text);
   if (!LeftWithEsc()) {
-    while (text.size() > 1 && text[0] == ' ') text.erase(0, 1);
-    if (text.empty() || text == " ") text = ".";
-    app::WorkingRecord.Description = text;
+    // Leading spaces go; a description left empty is stored as "." (none yet).
+    const size_t first = text.find_first_not_of(' ');
+    app::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
   }
   tui::RestoreRect(1, 20, tui::kColumns, 22, below);
   text = app::WorkingRecord.Description;
@@ -152,14 +152,6 @@ void EditStatus() {
 }
 
 }  // namespace
-
-int32_t WriteWorkingHeader(DirFile& dir) {
-  const int32_t count = RecordCount(dir) - 1;
-  if (count < 0) return 0;
-  app::WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, 65535));
-  WriteRecord(dir, 0, app::WorkingRecord);
-  return count;
-}
 
 void ShowFileRecord() {
   const app::FileEntry& e = app::WorkingRecord;

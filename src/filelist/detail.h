@@ -17,9 +17,4 @@ void EditCurrentField();
 // The field the editor opens on (1 to 8); it survives from one use to the next.
 extern int DetailField;
 
-// The header refresh on an open .DIR file: the working record, with Blocks set to the
-// number of entry records, written as record 0. Gives back that number (0 for a file
-// that holds no whole record, which is left untouched).
-int32_t WriteWorkingHeader(DirFile& dir);
-
 }  // namespace filelist

@@ -41,6 +41,16 @@ void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry) {
   dos::Write(dir.file, bytes.data(), bytes.size());
 }
 
+int32_t WriteWorkingHeader(DirFile& dir) {
+  const int32_t count = RecordCount(dir) - 1;
+  if (count < 0) return 0;
+  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
+  // to a small number that would hide most of the list from the BBS.
+  app::WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
+  WriteRecord(dir, 0, app::WorkingRecord);
+  return count;
+}
+
 void RefreshDirHeader(const app::AreaRecord& area) {
   const std::string path = app::DirFilePath(area);
   DirFile dir;
@@ -48,11 +58,7 @@ void RefreshDirHeader(const app::AreaRecord& area) {
     tui::WriteCentred(13, 11, 1, "Error reading " + path + " - " + std::to_string(error));
     return;
   }
-  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
-  // to a small number that would hide most of the list from the BBS.
-  const int32_t count = std::clamp<int32_t>(RecordCount(dir) - 1, 0, UINT16_MAX);
-  app::WorkingRecord.Blocks = static_cast<uint16_t>(count);
-  WriteRecord(dir, 0, app::WorkingRecord);
+  WriteWorkingHeader(dir);
   CloseDirFile(dir);
 }
 

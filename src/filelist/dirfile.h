@@ -23,6 +23,11 @@ int32_t RecordCount(DirFile& dir);
 app::FileEntry ReadRecord(DirFile& dir, int32_t index);
 void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry);
 
+// The header refresh on an open .DIR file: the working record, with Blocks set to the
+// number of entry records (held at 65535, never wrapped), written as record 0. Gives back
+// that number (0 for a file that holds no whole record, which is left untouched).
+int32_t WriteWorkingHeader(DirFile& dir);
+
 // Sets the header's entry count of the area's .DIR file to its number of entry records,
 // writing the shared working record (with that count in Blocks) as record 0. Shows
 // "Error reading " + path + " - " + error on row 13 when the file cannot be opened.
