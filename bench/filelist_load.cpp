@@ -17,6 +17,7 @@
 #include "app/records.h"
 #include "dos/dos.h"
 #include "filelist/load.h"
+#include "support/process.h"
 #include "tui/headless.h"
 
 extern char** environ;
@@ -102,21 +103,15 @@ BENCHMARK(BM_LoadFileList)->Unit(benchmark::kMillisecond);
 
 // `ls -l` of the same folder, its output thrown away.
 void BM_LsLong(benchmark::State& state) {
-  const std::string folder = Demo().folder.string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  testing_support::Process ls;
+  ls.argv = {"ls", "-l", Demo().folder.string()};
+  ls.stdout_path = "/dev/null";
   for (auto _ : state) {
-    const char* argv[] = {"ls", "-l", folder.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ls", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("ls could not be started");
+    if (testing_support::RunProcess(ls).status != 0) {
+      state.SkipWithError("ls could not be run");
       break;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
   }
-  posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "view/list_command.h"
 
 extern char** environ;
@@ -75,21 +76,10 @@ void WriteZip(const std::filesystem::path& file) {
 
 // Exit status of a program run with its output sent to output; -1 when it did not run.
 int Spawn(const std::vector<std::string>& argv, const char* output = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  testing_support::Process process;
+  process.argv = argv;
+  process.stdout_path = output;
+  return testing_support::RunProcess(process).status;
 }
 
 // Best wall time of kRuns runs, in milliseconds; negative when a run failed.

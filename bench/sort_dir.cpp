@@ -18,6 +18,7 @@
 #include "app/records.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "support/process.h"
 
 extern char** environ;
 
@@ -123,17 +124,10 @@ void SortByPointsMostlyEqual(benchmark::State& state) {
 
 // Runs a program with its arguments (no shell), C collation.
 void Run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
-  std::vector<char*> env;
-  for (auto& e : env_strings) env.push_back(e.data());
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) std::abort();
-  int status = 0;
-  waitpid(pid, &status, 0);
+  testing_support::Process process;
+  process.argv = std::move(args);
+  process.environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+  if (testing_support::RunProcess(process).status != 0) std::abort();
 }
 
 void CpOfTheFile(benchmark::State& state) {

@@ -1,7 +1,5 @@
 #include "tmux_session.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "support/process.h"
 
 namespace e2e {
 namespace {
@@ -19,54 +17,14 @@ std::atomic<int> counter{0};
 
 }  // namespace
 
-namespace {
-
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  ::lseek(fd, 0, SEEK_SET);
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, n);
-  return out;
-}
-
-int ScratchFile() {
-  char scratch[] = "/tmp/morvel-e2e-out-XXXXXX";
-  int fd = ::mkstemp(scratch);
-  if (fd >= 0) ::unlink(scratch);
-  return fd;
-}
-
-}  // namespace
-
 std::string RunCapture(const std::vector<std::string>& argv, int* status, std::string* stderr_out) {
-  // Output goes to a scratch file, not a pipe: the tmux server that new-session starts
-  // keeps its inherited descriptors open, so a pipe would never reach end of file.
-  int fd = ScratchFile();
-  int err_fd = stderr_out ? ScratchFile() : -1;
-  if (fd < 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  std::string out;
-  int st = 0;
-  if (rc == 0 && ::waitpid(pid, &st, 0) == pid) {
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    out = ReadAll(fd);
-    if (err_fd >= 0) *stderr_out = ReadAll(err_fd);
-  } else if (status) {
-    *status = -1;
-  }
-  ::close(fd);
-  if (err_fd >= 0) ::close(err_fd);
-  return out;
+  testing_support::Process process;
+  process.argv = argv;
+  process.capture_stderr = stderr_out != nullptr;
+  testing_support::ProcessResult result = testing_support::RunProcess(process);
+  if (status) *status = result.status;
+  if (stderr_out) *stderr_out = result.err;
+  return result.out;
 }
 
 bool TmuxAvailable() {

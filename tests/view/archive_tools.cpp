@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/process.h"
+
 extern char** environ;
 
 namespace view_test {
@@ -49,33 +51,14 @@ RowFields SplitRow(const std::string& row) {
 
 int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
             std::string* out, const std::string& input) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  std::string input_path = input.empty() ? "/dev/null" : (folder / input).string();
-  posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  std::string captured;
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) captured.append(buffer, got);
-  close(pipe_fds[0]);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (out) *out = captured;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  testing_support::Process process;
+  process.argv = argv;
+  process.cwd = folder.string();
+  process.stdout_pipe = true;  // zip must see a pipe to write its data descriptors
+  if (!input.empty()) process.stdin_path = (folder / input).string();
+  testing_support::ProcessResult result = testing_support::RunProcess(process);
+  if (out) *out = result.out;
+  return result.status;
 }
 
 std::vector<std::string> Words(const std::string& line) {
