@@ -1,9 +1,6 @@
 // `morvel --list` on a 50,000-member ZIP, against `unzip -Z1` and `lsar` on the same file.
 // Builds the archive in a temporary folder, times each lister (best of several runs, its
 // output thrown away) and prints the times and the ratios to the others.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,60 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
 #include "support/process.h"
+#include "tools/archive_writers.h"
 #include "view/list_command.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kMembers = 50000;
 constexpr int kRuns = 5;
 
-void Put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-uint32_t Crc32(const std::string& data) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char c : data) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-  }
-  return ~crc;
-}
-
-// Stored members with small, varying contents, then the central directory.
+// Stored members with small, varying contents, written by the demo's own ZIP writer.
 void WriteZip(const std::filesystem::path& file) {
-  std::string out, central;
-  const uint16_t date = (1994 - 1980) << 9 | 3 << 5 | 7, time = 13 << 11 | 30 << 5;
+  std::vector<tools::ArchiveMember> members;
+  members.reserve(kMembers);
   for (int i = 0; i < kMembers; ++i) {
-    std::string name = "DIR" + std::to_string(i / 1000) + "/FILE" + std::to_string(i) + ".TXT";
-    std::string data = "member " + std::to_string(i) + " of the benchmark archive\n";
-    uint32_t crc = Crc32(data), offset = static_cast<uint32_t>(out.size());
-    out += "PK\x03\x04";
-    Put16(out, 10), Put16(out, 0), Put16(out, 0), Put16(out, time), Put16(out, date);
-    Put32(out, crc), Put32(out, data.size()), Put32(out, data.size());
-    Put16(out, name.size()), Put16(out, 0);
-    out += name + data;
-    central += "PK\x01\x02";
-    Put16(central, 0x031E), Put16(central, 10), Put16(central, 0), Put16(central, 0);
-    Put16(central, time), Put16(central, date), Put32(central, crc);
-    Put32(central, data.size()), Put32(central, data.size()), Put16(central, name.size());
-    Put16(central, 0), Put16(central, 0), Put16(central, 0), Put16(central, 0);
-    Put32(central, 0100644u << 16), Put32(central, offset);
-    central += name;
+    members.push_back({"DIR" + std::to_string(i / 1000) + "/FILE" + std::to_string(i) + ".TXT",
+                       "member " + std::to_string(i) + " of the benchmark archive\n",
+                       dos::PackDosDate(1994, 3, 7), dos::PackDosTime(13, 30, 0)});
   }
-  uint32_t cd_offset = static_cast<uint32_t>(out.size());
-  out += central + "PK\x05\x06";
-  Put16(out, 0), Put16(out, 0), Put16(out, kMembers), Put16(out, kMembers);
-  Put32(out, central.size()), Put32(out, cd_offset), Put16(out, 0);
-  std::ofstream(file, std::ios::binary) << out;
+  std::ofstream(file, std::ios::binary) << tools::WriteZip(members);
 }
 
 // Exit status of a program run with its output sent to output; -1 when it did not run.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dos/bytes.h"
+
 namespace tools {
 namespace {
 
@@ -9,16 +11,13 @@ void Put8(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
 }
 void Put16(std::string& out, unsigned v) {
-  Put8(out, v);
-  Put8(out, v >> 8);
+  dos::AppendLe16(out, static_cast<uint16_t>(v));
 }
 void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
+  dos::AppendLe32(out, v);
 }
 void Set16(std::string& out, size_t at, unsigned v) {
-  out[at] = static_cast<char>(v & 0xFF);
-  out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  dos::StoreLe16(reinterpret_cast<uint8_t*>(out.data() + at), static_cast<uint16_t>(v));
 }
 
 // A fixed-width name field ended by NUL bytes (ARC's and ZOO's 13-byte short names).
@@ -44,14 +43,6 @@ T ReflectedCrc(const std::string& bytes, T crc) {
 }
 
 }  // namespace
-
-uint16_t PackDosDate(int year, int month, int day) {
-  return static_cast<uint16_t>(day | month << 5 | (year - 1980) << 9);
-}
-
-uint16_t PackDosTime(int hour, int minute, int second) {
-  return static_cast<uint16_t>(second / 2 | minute << 5 | hour << 11);
-}
 
 uint32_t Crc32(const std::string& bytes) {
   return ReflectedCrc<0xEDB88320u, uint32_t>(bytes, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;

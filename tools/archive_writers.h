@@ -17,9 +17,6 @@ struct ArchiveMember {
   uint16_t dos_time = 0;  // packed: minute << 5 | hour << 11 (seconds / 2 in bits 0-4)
 };
 
-uint16_t PackDosDate(int year, int month, int day);
-uint16_t PackDosTime(int hour, int minute, int second);
-
 // The CRC-32 of ZIP and ARJ, and the CRC-16 (polynomial A001h) of ARC, ZOO and LZH.
 uint32_t Crc32(const std::string& bytes);
 uint16_t Crc16(const std::string& bytes);

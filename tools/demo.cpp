@@ -106,10 +106,10 @@ struct Builder {
 };
 
 std::vector<ArchiveMember> MembersFor(const DemoFile& f, const year_month_day& date) {
-  const uint16_t dos_date = PackDosDate(static_cast<int>(date.year()),
-                                        static_cast<int>(static_cast<unsigned>(date.month())),
-                                        static_cast<int>(static_cast<unsigned>(date.day())));
-  const uint16_t dos_time = PackDosTime(10, 30, 0);
+  const uint16_t dos_date = dos::PackDosDate(static_cast<int>(date.year()),
+                                             static_cast<int>(static_cast<unsigned>(date.month())),
+                                             static_cast<int>(static_cast<unsigned>(date.day())));
+  const uint16_t dos_time = dos::PackDosTime(10, 30, 0);
   const std::string base = app::PathPart(2, f.name);
   std::vector<ArchiveMember> members = {
       {"README.TXT", DemoText(std::string(f.description), 900), dos_date, dos_time},

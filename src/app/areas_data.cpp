@@ -25,7 +25,6 @@ std::string FboardsPath() {
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 14, 1, "Press any key");
   tui::GetKey();
-  tui::RestoreScreenMode();
   EndProgram(0);
 }
 

@@ -22,8 +22,8 @@ void SetEndProgramHandler(std::function<void(int)> handler) {
 }
 
 void EndProgram(int code) {
-  if (Handler()) Handler()(code);
   tui::RestoreScreenMode();
+  if (Handler()) Handler()(code);
   tui::CloseTerminal();
   std::exit(code);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/bytes.h"
+
 namespace app {
 namespace {
 
@@ -30,12 +32,11 @@ void PutString(uint8_t* bytes, StringField f, const std::string& value) {
 }
 
 uint16_t GetU16(const uint8_t* bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+  return dos::Le16(bytes + offset);
 }
 
 void PutU16(uint8_t* bytes, size_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+  dos::StoreLe16(bytes + offset, value);
 }
 
 // STATUS.DAT, first record (6253 bytes); only these five fields are read:

@@ -24,7 +24,6 @@ constexpr const char* kWrittenFor = "2.6d";
   if (error_title) tui::WriteCentred(12, 11, 3, " ERROR ");
   tui::WriteCentred(13, 15, 1, message);
   tui::PauseOrKey(5000);
-  tui::RestoreScreenMode();
   EndProgram(0);
 }
 

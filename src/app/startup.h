@@ -20,7 +20,7 @@ std::string FindBbsDirectory();
 constexpr size_t kMaxDosDirectory = 66;
 
 // Ends the program at once with the exit code: the screen mode is restored and the
-// terminal closed. Does not return. Implemented by the run (run.cpp).
+// terminal closed. Does not return.
 [[noreturn]] void EndProgram(int code);
 // Replaces what EndProgram does (tests make it throw); an empty handler restores the
 // default.

@@ -32,7 +32,6 @@ bool AskYes(int x, int y, const std::string& prompt) {
   tui::CursorNormal();
   // Held until a key, so that the reason is read before the screen is given back.
   tui::GetKey();
-  tui::RestoreScreenMode();
   app::EndProgram(0);
 }
 

@@ -163,6 +163,14 @@ struct Date {
   int day_of_week = 0;  // 0 Sunday
 };
 Date Today();
+// The packed DOS date (day | month << 5 | (year - 1980) << 9) and time
+// (second / 2 | minute << 5 | hour << 11) that directories and archives store.
+constexpr uint16_t PackDosDate(int year, int month, int day) {
+  return static_cast<uint16_t>(day | month << 5 | (year - 1980) << 9);
+}
+constexpr uint16_t PackDosTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>(second / 2 | minute << 5 | hour << 11);
+}
 // Fixes the date that Today reports (tests, the demo's reproducible bytes); nullopt frees it.
 void SetToday(std::optional<Date> date);
 

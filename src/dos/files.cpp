@@ -238,7 +238,7 @@ int GetFileTime(std::string_view dos_path, uint32_t* packed) {
   Resolved r;
   struct stat st;
   if (int e = Existing(dos_path, r, st)) return e;
-  if (packed) *packed = PackDosTime(st.st_mtim);
+  if (packed) *packed = PackFileTime(st.st_mtim);
   return kOk;
 }
 

@@ -77,6 +77,6 @@ int IoError(int err, bool writing);
 uint8_t AttributesOf(const struct stat& st);
 // Packed DOS date (high word) and time (low word) of a host time, local time, clamped to
 // the years 1980 to 2107 the format can hold.
-uint32_t PackDosTime(const struct timespec& t);
+uint32_t PackFileTime(const struct timespec& t);
 
 }  // namespace dos::internal

@@ -69,14 +69,14 @@ bool Visible(const std::string& host, SearchRec& rec) {
   if (S_ISDIR(st.st_mode) ? link : !S_ISREG(st.st_mode)) return false;
   rec.attr = AttributesOf(st);
   rec.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-  rec.time = PackDosTime(st.st_mtim);
+  rec.time = PackFileTime(st.st_mtim);
   return true;
 }
 
 SearchRec DotEntry(const std::string& name, const std::string& host) {
   SearchRec rec{name, kDirectory, 0, 0};
   struct stat st;
-  if (::stat(host.c_str(), &st) == 0) rec.time = PackDosTime(st.st_mtim);
+  if (::stat(host.c_str(), &st) == 0) rec.time = PackFileTime(st.st_mtim);
   return rec;
 }
 

@@ -35,16 +35,15 @@ std::string FindIn(const std::string& folder, std::string_view name) {
 
 namespace internal {
 
-uint32_t PackDosTime(const struct timespec& t) {
+uint32_t PackFileTime(const struct timespec& t) {
   struct tm tm {};
   time_t seconds = t.tv_sec;
   if (::localtime_r(&seconds, &tm) == nullptr || tm.tm_year < 80) {
     return (1u << 5 | 1u) << 16;  // 01/01/1980 00:00:00
   }
   if (tm.tm_year > 207) return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
-  uint32_t date = static_cast<uint32_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  uint32_t time = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-  return date << 16 | time;
+  const uint32_t date = PackDosDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return date << 16 | PackDosTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace internal

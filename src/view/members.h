@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/bytes.h"
+
 namespace view {
 
 // ---- Byte access ----------------------------------------------------------------------
@@ -53,16 +55,9 @@ struct HostFileSource : ArchiveSource {
 // Exactly n bytes at offset, or false.
 bool ReadExact(ArchiveSource& source, int64_t offset, void* buffer, size_t n);
 
-inline uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline uint64_t Le64(const uint8_t* p) {
-  return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
-}
+using dos::Le16;
+using dos::Le32;
+using dos::Le64;
 
 // ---- What a reader gives the viewer ------------------------------------------------------
 // No row limit: an archive of any size lists every member. Totals are 64-bit.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dos/dos.h"
 #include "tools/run_program.h"
 
 namespace tools {
@@ -24,7 +25,7 @@ uint16_t U16(const std::string& s, size_t at) {
 }
 
 std::vector<ArchiveMember> TwoMembers() {
-  const uint16_t date = PackDosDate(1994, 3, 7), time = PackDosTime(13, 30, 0);
+  const uint16_t date = dos::PackDosDate(1994, 3, 7), time = dos::PackDosTime(13, 30, 0);
   return {{"README.TXT", "Read me first.\r\n", date, time},
           {"PROG.EXE", std::string(300, 'x'), date, time}};
 }
@@ -38,7 +39,7 @@ TEST(ArchiveWriters, ZipWalksFromLocalHeaderToLocalHeader) {
   const std::string zip = WriteZip(TwoMembers());
   EXPECT_EQ(U32(zip, 0), 0x04034B50u);
   EXPECT_EQ(U16(zip, 8), 0);  // stored
-  EXPECT_EQ(U16(zip, 12), PackDosDate(1994, 3, 7));
+  EXPECT_EQ(U16(zip, 12), dos::PackDosDate(1994, 3, 7));
   EXPECT_EQ(U32(zip, 18), 16u);
   const size_t second = 30 + 10 + 16;
   EXPECT_EQ(U32(zip, second), 0x04034B50u);

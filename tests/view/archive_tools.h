@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
 #include "view/readers.h"
 
 namespace view_test {
@@ -27,10 +28,10 @@ struct Bytes {
 
 // The packed DOS pair.
 inline uint16_t DosDate(int year, int month, int day) {
-  return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+  return dos::PackDosDate(year, month, day);
 }
 inline uint16_t DosTime(int hour, int minute) {
-  return static_cast<uint16_t>(hour << 11 | minute << 5);
+  return dos::PackDosTime(hour, minute, 0);
 }
 
 struct Listed {
