@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tui/text.h"
+
 namespace app {
 
 // Upper-cases the path, makes sure it exists (creating the last folder when it does not;
@@ -12,9 +14,8 @@ namespace app {
 std::string EnsureDirectory(std::string_view path);
 std::string AddBackslash(std::string_view s);
 std::string RemoveSpaces(std::string_view s);
-// kind 1: directory (up to and including the last "\" or ":", at most 67 kept);
-// 2: name (at most 8); 3: extension with its dot (at most 4).
-std::string PathPart(int kind, std::string_view path);
+// Splitting a path into directory, name and extension lives with the text helpers.
+using tui::PathPart;
 // Drops every Ctrl-C (3) and "^", each with the character after it.
 std::string StripColourCodes(std::string_view s);
 // 1000 -> "1,000"; 64-bit so that drive sizes and totals never wrap.

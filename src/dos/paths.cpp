@@ -9,14 +9,13 @@
 
 #include "dos/dos.h"
 #include "dos/internal.h"
+#include "tui/text.h"
 
 namespace dos {
 namespace internal {
 
 std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  return tui::UpperCaseText(s);
 }
 
 std::string Join(const std::string& folder, std::string_view name) {

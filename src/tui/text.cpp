@@ -1,5 +1,6 @@
 #include "tui/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -180,6 +181,23 @@ bool IsValidDate(std::string_view s) {
       return day <= 30;
     default:
       return true;
+  }
+}
+
+std::string PathPart(int kind, std::string_view path) {
+  const size_t cut = path.find_last_of("\\:");
+  const size_t name_start = cut == std::string_view::npos ? 0 : cut + 1;
+  const std::string_view rest = path.substr(name_start);
+  const size_t dot = rest.find('.');
+  switch (kind) {
+    case 1:
+      return std::string(path.substr(0, std::min<size_t>(name_start, 67)));
+    case 2:
+      return std::string(rest.substr(0, std::min<size_t>(dot, 8)));
+    case 3:
+      return dot == std::string_view::npos ? std::string() : std::string(rest.substr(dot, 4));
+    default:
+      return std::string();
   }
 }
 

@@ -28,6 +28,11 @@ std::string RealToText(double r, int decimals);
 int16_t TextToInt16(std::string_view s);
 int32_t TextToInt32(std::string_view s);
 
+// Splits a DOS path. kind 1: the directory, up to and including the last "\" or ":" (at
+// most 67 kept); 2: the name up to its first "." (at most 8); 3: the extension with its
+// dot (at most 4).
+std::string PathPart(int kind, std::string_view path);
+
 char NthDigit(std::string_view s, int n);
 bool IsValidDate(std::string_view s);
 

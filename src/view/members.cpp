@@ -115,13 +115,7 @@ DosDateTime LocalDateTime(int64_t unix_time) {
 }
 
 std::string SplitDosPath(std::string_view stored_name) {
-  size_t dir_end = stored_name.find_last_of("\\:");
-  std::string_view rest =
-      dir_end == std::string_view::npos ? stored_name : stored_name.substr(dir_end + 1);
-  size_t dot = rest.find('.');
-  std::string_view base = rest.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : rest.substr(dot);
-  return std::string(base.substr(0, 8)) + std::string(extension.substr(0, 4));
+  return tui::PathPart(2, stored_name) + tui::PathPart(3, stored_name);
 }
 
 int64_t SavingPercent(int64_t compressed, int64_t original) {
