@@ -1,11 +1,11 @@
-#include "app/files.h"
+#include "bbs/files.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace app {
+namespace bbs {
 namespace {
 
 constexpr size_t kCopyBlock = 2048;
@@ -73,4 +73,4 @@ int CopyFile(std::string_view source, std::string_view target) {
   return result;
 }
 
-}  // namespace app
+}  // namespace bbs
