@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/demo.h"
+#include "app/options.h"
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
@@ -26,119 +28,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kVersion = "1.0";
 constexpr const char* kClosingLine = "MORVEL - P.L.X. File Area Manager run complete.";
-
-constexpr const char* kUsage =
-    "Usage: morvel [--drive X=FOLDER]... [--no-mouse] [BBSDIR]\n"
-    "       morvel --demo [FOLDER]\n"
-    "       morvel --list FILE\n"
-    "       morvel --keys\n"
-    "\n"
-    "MORVEL, the P.L.X. File Area Manager, works on a P.L.X. BBS 2.6d installation.\n"
-    "BBSDIR is the BBS main directory (the one holding STATUS.DAT), as a DOS path (C:\\PLX)\n"
-    "or a host path inside a mapped drive. Without it every drive is searched.\n"
-    "\n"
-    "  --drive X=FOLDER  map DOS drive X: (C..Z) to a host folder; repeatable.\n"
-    "                    Without it MORVEL_DRIVES=\"C=/srv/bbs;D=/mnt/cdrom\" is used,\n"
-    "                    and without that C: is the host root /.\n"
-    "  --no-mouse        leave the mouse to the terminal (its own text selection works).\n"
-    "  --demo [FOLDER]   create a demo installation in FOLDER (default ./morvel-demo)\n"
-    "                    unless one is there, and run on it.\n"
-    "  --list FILE       print the member list of an archive (ARC PAK SDN ZOO ZIP LZH ARJ).\n"
-    "  --keys            show the key code of every key and mouse action (Esc twice leaves).\n"
-    "  --help, --version\n";
-
-struct Options {
-  std::vector<std::string> drives;
-  std::optional<std::string> bbs_dir;
-  bool mouse = true;
-  bool keys = false;
-  bool demo = false;
-  std::string demo_folder = "morvel-demo";
-  std::optional<std::string> list_file;
-};
-
-[[noreturn]] void CommandLineError(const std::string& message) {
-  std::cerr << "morvel: " << message << "\n";
-  std::exit(2);
-}
-
-Options ParseCommandLine(int argc, char** argv) {
-  Options options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--version") {
-      std::cout << "MORVEL " << kVersion
-                << ", the P.L.X. File Area Manager (for P.L.X. BBS 2.6d)\n";
-      std::exit(0);
-    } else if (arg == "--drive") {
-      if (i + 1 >= argc) CommandLineError("--drive needs X=FOLDER");
-      options.drives.push_back(argv[++i]);
-    } else if (arg.rfind("--drive=", 0) == 0) {
-      options.drives.push_back(arg.substr(8));
-    } else if (arg == "--no-mouse") {
-      options.mouse = false;
-    } else if (arg == "--keys") {
-      options.keys = true;
-    } else if (arg == "--demo") {
-      options.demo = true;
-      if (i + 1 < argc && argv[i + 1][0] != '-') options.demo_folder = argv[++i];
-    } else if (arg == "--list") {
-      if (i + 1 >= argc) CommandLineError("--list needs a FILE");
-      options.list_file = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      CommandLineError("unknown option " + arg + " (see morvel --help)");
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() > 1) CommandLineError("only one BBS directory may be given");
-  if (!positional.empty()) {
-    if (options.demo) CommandLineError("--demo takes no BBS directory");
-    options.bbs_dir = positional.front();
-  }
-  return options;
-}
-
-void SetUpDrives(const Options& options) {
-  std::string error;
-  if (!options.drives.empty()) {
-    for (const std::string& spec : options.drives) {
-      if (!dos::MapDrives(spec, &error)) CommandLineError(error);
-    }
-  } else if (const char* env = std::getenv("MORVEL_DRIVES"); env && *env) {
-    if (!dos::MapDrives(env, &error)) CommandLineError("MORVEL_DRIVES: " + error);
-  }
-  dos::UseDefaultDrives();
-  dos::AdoptHostCurrentDirectory();
-}
-
-// A DOS path (letter and colon) is taken as it stands; anything else is a host path that
-// must lie inside a mapped drive.
-std::string BbsDirectoryArgument(const std::string& arg) {
-  if (arg.size() >= 2 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':') {
-    if (dos::DriveFolder(arg[0]).empty()) {
-      CommandLineError(std::string("drive ") + static_cast<char>(std::toupper(arg[0])) +
-                       ": is not mapped (use --drive)");
-    }
-    return arg;
-  }
-  char* resolved = ::realpath(arg.c_str(), nullptr);
-  std::string host = resolved ? resolved : arg;
-  std::free(resolved);
-  if (!host.empty() && host[0] != '/') {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd)) host = std::string(cwd) + "/" + host;
-  }
-  auto dos_path = dos::DosPath(host);
-  if (!dos_path) CommandLineError(arg + " lies outside every mapped drive (use --drive)");
-  return *dos_path;
-}
 
 // --keys: the code of every key and mouse action as it arrives.
 void KeysScreen() {
@@ -216,6 +106,7 @@ int Main(int argc, char** argv) {
   } else if (options.bbs_dir) {
     bbs_dir = BbsDirectoryArgument(*options.bbs_dir);
   }
+  if (options.command != Command::kNone) return RunBatch(options, bbs_dir);
 
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     CommandLineError("the screen needs a terminal on standard input and output");

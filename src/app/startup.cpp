@@ -15,8 +15,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kWrittenFor = "2.6d";
-
 // The short stop when there is no BBS to work on: a message box, a pause a key cuts
 // short, and the end of the run.
 [[noreturn]] void NoBbsFound(int x1, int x2, const std::string& message, bool error_title) {
@@ -73,7 +71,6 @@ void WalkForStatusFile(Walk& walk, const std::string& dir,
     if (path.size() > kMaxDosDirectory) continue;
     const auto inside = List(path);
     if (HoldsStatusFile(inside)) {
-      tui::WriteCentred(13, 15, 1, "Found a P.L.X. Main BBS Directory in " + path);
       walk.found = true;
       walk.result = path;
       return;
@@ -89,7 +86,7 @@ std::string CanonicalHost(const std::string& host) {
 }
 
 void VersionCheck() {
-  if (bbs::BbsVersion != kWrittenFor) {
+  if (bbs::BbsVersion != kWrittenForVersion) {
     tui::WriteCentred(15, 11, 1, "MORVEL was written for P.L.X. BBS v2.6d");
     tui::WriteCentred(16, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + bbs::BbsVersion);
     tui::WriteCentred(18, 14, 1,
@@ -125,9 +122,8 @@ void TakeOver(const bbs::StatusRecord& record, const std::string& stored_dir) {
 
 }  // namespace
 
-std::string FindBbsDirectory() {
+std::optional<std::string> SearchDrivesForBbs() {
   const std::string home = dos::CurrentDirectory();
-  tui::WriteCentred(11, 14, 1, "Searching ALL non-floppy disks for P.L.X. Main BBS directory.");
   std::vector<char> drives;
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
     const std::string root = std::string(1, letter) + ":\\";
@@ -149,22 +145,24 @@ std::string FindBbsDirectory() {
     WalkForStatusFile(walk, root, List(std::string(1, letter) + ":"), true);
   }
   dos::ChangeDirectory(home);
-  if (!walk.found) NoBbsFound(5, 75, "No P.L.X. BBS files found, nothing to do", false);
-  return walk.result + "\\";
+  if (!walk.found) return std::nullopt;
+  return walk.result;
 }
 
-void StartUp(std::optional<std::string> argument) {
-  tui::ShowTitleScreen();
-  tui::DrawFilledBox(3, 6, 78, 21, 9, 1, 1);
-  tui::WriteCentred(6, 11, 3, " MORVEL ");
-  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
-  tui::WriteCentred(7, 14, 1, "The P.L.X. File Area Manager");
-  bbs::FboardsDirectory = argument ? bbs::EnsureDirectory(*argument) : FindBbsDirectory();
+std::string FindBbsDirectory() {
+  tui::WriteCentred(11, 14, 1, "Searching ALL non-floppy disks for P.L.X. Main BBS directory.");
+  const auto found = SearchDrivesForBbs();
+  if (!found) NoBbsFound(5, 75, "No P.L.X. BBS files found, nothing to do", false);
+  tui::WriteCentred(13, 15, 1, "Found a P.L.X. Main BBS Directory in " + *found);
+  return *found + "\\";
+}
 
+int ReadStatusFile() {
   dos::File file;
-  if (bbs::OpenForReading(bbs::EnsureDirectory(bbs::FboardsDirectory) + "STATUS.DAT", file) !=
-      dos::kOk) {
-    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + bbs::FboardsDirectory, true);
+  if (int error =
+          bbs::OpenForReading(bbs::EnsureDirectory(bbs::FboardsDirectory) + "STATUS.DAT", file);
+      error != dos::kOk) {
+    return error;
   }
   // A short file reads as zeros past its end: its fields are then empty, and the version
   // warning shows that the record is not what it should be.
@@ -177,6 +175,19 @@ void StartUp(std::optional<std::string> argument) {
     TakeOver(record, record.SecondaryDataDir);
   }
   dos::Close(file);
+  return dos::kOk;
+}
+
+void StartUp(std::optional<std::string> argument) {
+  tui::ShowTitleScreen();
+  tui::DrawFilledBox(3, 6, 78, 21, 9, 1, 1);
+  tui::WriteCentred(6, 11, 3, " MORVEL ");
+  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
+  tui::WriteCentred(7, 14, 1, "The P.L.X. File Area Manager");
+  bbs::FboardsDirectory = argument ? bbs::EnsureDirectory(*argument) : FindBbsDirectory();
+  if (ReadStatusFile() != dos::kOk) {
+    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + bbs::FboardsDirectory, true);
+  }
   VersionCheck();
 }
 

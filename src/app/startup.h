@@ -14,6 +14,16 @@ void StartUp(std::optional<std::string> argument);
 // gives it with a trailing backslash; ends the program when there is none.
 std::string FindBbsDirectory();
 
+// The data half of start-up, which draws nothing (the batch commands use it alone).
+// The search: the first folder holding STATUS.DAT ("C:\PLX"), or nullopt.
+std::optional<std::string> SearchDrivesForBbs();
+// Reads STATUS.DAT in FboardsDirectory and takes over its fields, moving FboardsDirectory
+// to the data directory that holds FBOARDS.DAT. Returns the DOS error of the open.
+int ReadStatusFile();
+
+// The BBS version MORVEL was written for; others get a warning.
+constexpr const char* kWrittenForVersion = "2.6d";
+
 // The deepest folder the search goes into: the full DOS path of a directory ("C:\A\B")
 // is at most 66 characters, as DOS allows (a 64-character path after the drive's "C:").
 constexpr size_t kMaxDosDirectory = 66;

@@ -55,15 +55,8 @@ void WriteNewDirFile(bbs::DirFile& dir) {
 void WalkArea(const bbs::AreaRecord& area) {
   const std::string path = bbs::DirFilePath(area);
   const std::string shown = path.substr(0, path.size() - 4);  // without ".DIR"
-
-  int32_t size = 0;
-  bbs::DirFile dir;
-  const int open_error = bbs::OpenDirFile(path, dir);
-  if (open_error == 0) {
-    size = bbs::RecordCount(dir);
-    bbs::WriteWorkingHeader(dir);
-    bbs::CloseDirFile(dir);
-  }
+  const ListCheck check = CheckDirList(area, false);
+  const int32_t size = check.records;
 
   tui::ClearRect(3, 10, 77, 13, 15, 1);
   tui::ClearRect(3, 15, 77, 15, 15, 1);
@@ -75,41 +68,71 @@ void WalkArea(const bbs::AreaRecord& area) {
     tui::WriteCentred(15, 15, 1, shown + ".DIR file OK, no new .DIR file needed.");
     return;
   }
-  if (open_error != 0 && !filelist::MeansNoFile(open_error)) {
+  if (!check.WantsNewList()) {
     // A list that is there but cannot be opened (read-only, say) is never offered for
     // replacement: creating it anew would throw its entries away.
     tui::WriteCentred(15, 12, 1,
-                      shown + ".DIR cannot be opened - error " + std::to_string(open_error));
+                      shown + ".DIR cannot be opened - error " + std::to_string(check.open_error));
     return;
   }
 
   tui::UseBlueQuestionSettings(12, 3);
   if (!AskYes(10, 10, "Create new " + shown + ".DIR" + "? ")) return;
-  // The BBS may have added an upload while the question was open; creating the file
+  int error = 0;
+  switch (CreateNewDirList(area, &error)) {
+    case NewList::kCreated:
+      return;
+    case NewList::kNowHoldsEntries:
+      tui::ClearRect(3, 15, 77, 15, 15, 1);
+      tui::WriteCentred(15, 15, 1, shown + ".DIR file now holds entries, left as it is.");
+      return;
+    case NewList::kFailed:
+      // A read-only drive, say: the sysop is told and the walk goes on.
+      tui::ClearRect(3, 15, 77, 15, 15, 1);
+      tui::WriteCentred(
+          15, 12, 1,
+          "Cannot create " + path + " - error " + std::to_string(error) + "  Press any key");
+      tui::GetKey();
+      return;
+  }
+}
+
+}  // namespace
+
+bool ListCheck::WantsNewList() const {
+  return records <= 1 && (open_error == 0 || filelist::MeansNoFile(open_error));
+}
+
+ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
+  ListCheck check;
+  bbs::DirFile dir;
+  check.open_error = bbs::OpenDirFile(bbs::DirFilePath(area), dir);
+  if (check.open_error != 0) return check;
+  check.records = bbs::RecordCount(dir);
+  check.header_fixed = bbs::HeaderIsStale(dir);
+  if (check.header_fixed && !dry_run) bbs::WriteWorkingHeader(dir);
+  bbs::CloseDirFile(dir);
+  return check;
+}
+
+NewList CreateNewDirList(const bbs::AreaRecord& area, int* error) {
+  const std::string path = bbs::DirFilePath(area);
+  bbs::DirFile dir;
+  // The BBS may have added an upload since the list was looked at; creating the file
   // anew would throw that entry away.
   if (bbs::OpenDirFile(path, dir) == 0) {
     const int32_t now = bbs::RecordCount(dir);
     bbs::CloseDirFile(dir);
-    if (now > 1) {
-      tui::ClearRect(3, 15, 77, 15, 15, 1);
-      tui::WriteCentred(15, 15, 1, shown + ".DIR file now holds entries, left as it is.");
-      return;
-    }
+    if (now > 1) return NewList::kNowHoldsEntries;
   }
-  if (int error = bbs::CreateDirFile(path, dir); error != 0) {
-    // A read-only drive, say: the sysop is told and the walk goes on.
-    tui::ClearRect(3, 15, 77, 15, 15, 1);
-    tui::WriteCentred(
-        15, 12, 1,
-        "Cannot create " + path + " - error " + std::to_string(error) + "  Press any key");
-    tui::GetKey();
-    return;
+  if (int e = bbs::CreateDirFile(path, dir); e != 0) {
+    *error = e;
+    return NewList::kFailed;
   }
   WriteNewDirFile(dir);
   bbs::CloseDirFile(dir);
+  return NewList::kCreated;
 }
-
-}  // namespace
 
 void CreateMissingDirFiles() {
   tui::ShowTitleScreen();

@@ -40,14 +40,30 @@ void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
   dos::Write(dir.file, bytes.data(), bytes.size());
 }
 
+namespace {
+
+// The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round to a
+// small number that would hide most of the list from the BBS.
+uint16_t HeaderCount(int32_t count) {
+  return static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
+}
+
+}  // namespace
+
 int32_t WriteWorkingHeader(DirFile& dir) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return 0;
-  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
-  // to a small number that would hide most of the list from the BBS.
-  WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
+  WorkingRecord.Blocks = HeaderCount(count);
   WriteRecord(dir, 0, WorkingRecord);
   return count;
+}
+
+bool HeaderIsStale(DirFile& dir) {
+  const int32_t count = RecordCount(dir) - 1;
+  if (count < 0) return false;
+  FileEntry header = WorkingRecord;
+  header.Blocks = HeaderCount(count);
+  return EncodeFileEntry(header) != ReadRecord(dir, 0).raw;
 }
 
 int RefreshDirHeader(const AreaRecord& area) {

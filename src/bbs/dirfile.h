@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +29,8 @@ void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
 // number of entry records (held at 65535, never wrapped), written as record 0. Gives back
 // that number (0 for a file that holds no whole record, which is left untouched).
 int32_t WriteWorkingHeader(DirFile& dir);
+// True when WriteWorkingHeader would change record 0 (false for a file with no record).
+bool HeaderIsStale(DirFile& dir);
 
 // Sets the header's entry count of the area's .DIR file to its number of entry records,
 // writing the shared working record (with that count in Blocks) as record 0. Returns the

@@ -10,7 +10,8 @@
 namespace bbs {
 
 // Upper-cases the path, makes sure it exists (creating the last folder when it does not;
-// silent when that fails) and gives it back ending in one backslash. "" gives "\".
+// silent when that fails; not at all while MakeMissingFolders is off) and gives it back
+// ending in one backslash. "" gives "\".
 std::string EnsureDirectory(std::string_view path);
 std::string AddBackslash(std::string_view s);
 std::string RemoveSpaces(std::string_view s);

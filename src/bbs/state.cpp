@@ -12,6 +12,8 @@ std::string BbsVersion;
 std::string PrimaryDataDir;
 std::string SecondaryDataDir;
 
+bool MakeMissingFolders = true;
+
 AreaRecord CurrentArea;
 FileEntry WorkingRecord;
 
@@ -20,6 +22,7 @@ void ResetRunState() {
                          &PrimaryDataDir, &SecondaryDataDir}) {
     s->clear();
   }
+  MakeMissingFolders = true;
   CurrentArea = AreaRecord{};
   WorkingRecord = FileEntry{};
   AreaTable.clear();

@@ -18,6 +18,10 @@ extern std::string BbsVersion;
 extern std::string PrimaryDataDir;
 extern std::string SecondaryDataDir;
 
+// EnsureDirectory creates a folder that is missing, as opening an area always has; runs
+// that must change nothing on disk (a dry run, a listing) turn this off.
+extern bool MakeMissingFolders;
+
 extern AreaRecord CurrentArea;   // the area record the loading screens read
 extern FileEntry WorkingRecord;  // shared record buffer; its Blocks is what headers get
 

@@ -35,6 +35,9 @@ enum Error : int {
 };
 // errno -> DOS error number, one table for the whole layer.
 int ErrorFromErrno(int err);
+// A few words for a DOS error number ("access denied"), for reports outside the screens;
+// "DOS error" for a number without a name.
+const char* ErrorText(int error);
 
 // Attribute bits.
 constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,

@@ -43,6 +43,31 @@ constexpr ErrnoMapping kErrnoTable[] = {
 
 constexpr int kGeneralFailure = 31;
 
+struct ErrorName {
+  int dos;
+  const char* text;
+};
+constexpr ErrorName kErrorNames[] = {
+    {kFileNotFound, "file not found"},
+    {kPathNotFound, "path not found"},
+    {kTooManyOpenFiles, "too many open files"},
+    {kAccessDenied, "access denied"},
+    {6, "invalid handle"},
+    {8, "out of memory"},
+    {kInvalidDrive, "invalid drive"},
+    {16, "current directory"},
+    {17, "not the same device"},
+    {kNoMoreFiles, "no more files"},
+    {kWriteProtected, "write-protected"},
+    {25, "seek error"},
+    {kWriteFault, "write fault"},
+    {kReadFault, "read fault"},
+    {kGeneralFailure, "general failure"},
+    {kDiskFull, "disk full"},
+    {kFileExists, "file exists"},
+    {87, "invalid parameter"},
+};
+
 }  // namespace
 
 int ErrorFromErrno(int err) {
@@ -50,6 +75,13 @@ int ErrorFromErrno(int err) {
     if (m.err == err) return m.dos;
   }
   return kGeneralFailure;
+}
+
+const char* ErrorText(int error) {
+  for (const auto& n : kErrorNames) {
+    if (n.dos == error) return n.text;
+  }
+  return "DOS error";
 }
 
 namespace internal {

@@ -126,8 +126,8 @@ void WriteChanged(dos::File& file, const std::vector<uint8_t>& old_bytes,
 }
 
 // Sorts records 1..n of the open file; a header count that disagrees with the records
-// present is corrected, and the file's length is never changed. Gives back n.
-int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
+// present is corrected, and the file's length is never changed. A dry run only counts.
+void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome) {
   const int32_t records = bbs::RecordCount(dir);
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes(static_cast<size_t>(records) * kRecord);
@@ -141,8 +141,7 @@ int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
   entries.reserve(n);
   for (int32_t k = 1; k <= n; ++k) entries.push_back(bbs::DecodeFileEntry(&old_bytes[k * kRecord]));
 
-  DrawSpinner(std::max(n - 1, 0), false);
-  const SortRun run = SortEntries(entries, key, descending);
+  const SortRun run = SortEntries(entries, request.key, request.descending);
 
   std::vector<uint8_t> new_bytes = old_bytes;
   for (int32_t k = 1; k <= n; ++k) {
@@ -152,19 +151,34 @@ int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
     const auto count = static_cast<uint16_t>(std::min<int32_t>(n, 65535));
     new_bytes[kCountOffset] = static_cast<uint8_t>(count & 0xFF);
     new_bytes[kCountOffset + 1] = static_cast<uint8_t>(count >> 8);
-    if (std::memcmp(old_bytes.data(), new_bytes.data(), kRecord) != 0) {
-      dos::Seek(dir.file, 0);
-      dos::Write(dir.file, new_bytes.data(), kRecord);
+    outcome.header_fixed = std::memcmp(old_bytes.data(), new_bytes.data(), kRecord) != 0;
+  }
+  for (int32_t k = 1; k <= n; ++k) {
+    if (std::memcmp(&old_bytes[k * kRecord], &new_bytes[k * kRecord], kRecord) != 0) {
+      ++outcome.moved;
     }
   }
-  WriteChanged(dir.file, old_bytes, new_bytes, n);
+  outcome.entries = n;
+  outcome.method = run.method;
+  outcome.exchanges = run.exchanges;
+  outcome.insertions = run.insertions;
+  if (request.dry_run) return;
 
+  if (outcome.header_fixed) {
+    dos::Seek(dir.file, 0);
+    dos::Write(dir.file, new_bytes.data(), kRecord);
+  }
+  WriteChanged(dir.file, old_bytes, new_bytes, n);
+}
+
+// The spinner as the record-by-record method would leave it.
+void DrawFinalSpinner(const SortOutcome& outcome) {
   int64_t steps = 0;
-  if (run.method == SortMethod::kReverse) steps = run.exchanges;
-  if (run.method == SortMethod::kFrontInsertion) steps = run.insertions;
-  if (run.method == SortMethod::kQuicksort) steps = 1 + run.exchanges;
-  DrawSpinner(steps, run.method != SortMethod::kFrontInsertion && run.exchanges > 0);
-  return n;
+  if (outcome.method == SortMethod::kReverse) steps = outcome.exchanges;
+  if (outcome.method == SortMethod::kFrontInsertion) steps = outcome.insertions;
+  if (outcome.method == SortMethod::kQuicksort) steps = 1 + outcome.exchanges;
+  if (outcome.method == SortMethod::kNothing) steps = std::max(outcome.entries - 1, 0);
+  DrawSpinner(steps, outcome.method != SortMethod::kFrontInsertion && outcome.exchanges > 0);
 }
 
 }  // namespace
@@ -179,6 +193,30 @@ bool MeansNoFile(int dos_error) {
          dos_error == dos::kInvalidDrive;
 }
 
+SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request) {
+  SortOutcome outcome;
+  const std::string path = bbs::DirFilePath(area);
+  bbs::DirFile dir;
+  if (int open_error = bbs::OpenDirFile(path, dir); open_error != 0) {
+    // There but not writable: creating it anew would empty it.
+    if (!MeansNoFile(open_error)) {
+      outcome.error = open_error;
+      return outcome;
+    }
+    outcome.missing = true;
+    if (!request.create_missing || request.dry_run) return outcome;
+    if (int error = bbs::CreateDirFile(path, dir); error != 0) {
+      outcome.error = error;
+      outcome.create_failed = true;
+      return outcome;
+    }
+    bbs::WriteRecord(dir, 0, bbs::BlankFileEntry());
+  }
+  SortOpenFile(dir, request, outcome);
+  bbs::CloseDirFile(dir);
+  return outcome;
+}
+
 bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
   bbs::AreaRecord area;
   if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
@@ -188,23 +226,21 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   const std::string name = bbs::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
 
-  const std::string path = bbs::DirFilePath(area);
-  bbs::DirFile dir;
-  if (int open_error = bbs::OpenDirFile(path, dir); open_error != 0) {
-    // There but not writable: creating it anew would empty it.
-    if (!MeansNoFile(open_error)) return NotSorted("Cannot open " + path, open_error);
-    if (int error = bbs::CreateDirFile(path, dir); error != 0) {
-      return NotSorted("Cannot create " + path, error);
-    }
-    bbs::WriteRecord(dir, 0, bbs::BlankFileEntry());
+  SortRequest request;
+  request.key = key;
+  request.descending = descending;
+  const SortOutcome outcome = SortAreaList(area, request);
+  if (outcome.error != 0) {
+    return NotSorted(
+        (outcome.create_failed ? "Cannot create " : "Cannot open ") + bbs::DirFilePath(area),
+        outcome.error);
   }
   LineOnRow(13, "Updating " + name + " .DIR file.");
-  const int32_t n = SortOpenFile(dir, key, descending);
-  bbs::CloseDirFile(dir);
+  DrawFinalSpinner(outcome);
 
-  LineOnRow(15, name + " - " + std::to_string(n) + " files, now sorted.");
+  LineOnRow(15, name + " - " + std::to_string(outcome.entries) + " files, now sorted.");
   totals.bases += 1;
-  totals.files += n;
+  totals.files += outcome.entries;
   return true;
 }
 

@@ -32,6 +32,26 @@ struct SortRun {
 };
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending);
 
+// The sort of one area's list, for the screens and the batch command alike; it never draws.
+struct SortRequest {
+  SortKey key = SortKey::kName;
+  bool descending = false;
+  bool dry_run = false;        // work out what would change, write nothing
+  bool create_missing = true;  // make a missing list (a header with no entry)
+};
+struct SortOutcome {
+  int error = 0;               // DOS error that left the list unsorted
+  bool create_failed = false;  // ... when making a missing list
+  bool missing = false;        // there was no list
+  int32_t entries = 0;
+  int32_t moved = 0;          // entry records that (would) change place
+  bool header_fixed = false;  // the header's entry count was (would be) corrected
+  SortMethod method = SortMethod::kNothing;
+  int64_t exchanges = 0;
+  int64_t insertions = 0;
+};
+SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request);
+
 struct SortTotals {
   int64_t files = 0;
   int64_t bases = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tui/terminal_internal.h"
+#include "tui/text.h"
 
 namespace tui::terminal {
 namespace {
@@ -122,6 +123,35 @@ constexpr std::array<uint8_t, 128> kAltScans = [] {
 char32_t Cp437ToUnicode(uint8_t byte) {
   return kCp437[byte];
 }
+
+}  // namespace tui::terminal
+
+namespace tui {
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out += c;  // plain ASCII, control characters included, stays as it is
+      continue;
+    }
+    const char32_t u = terminal::Cp437ToUnicode(byte);
+    if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace tui
+
+namespace tui::terminal {
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);

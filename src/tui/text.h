@@ -33,6 +33,10 @@ int32_t TextToInt32(std::string_view s);
 // dot (at most 4).
 std::string PathPart(int kind, std::string_view path);
 
+// A code page 437 text as UTF-8, for output that is not the screen grid (a plain byte
+// below 80h stays as it is).
+std::string Cp437ToUtf8(std::string_view text);
+
 char NthDigit(std::string_view s, int n);
 bool IsValidDate(std::string_view s);
 

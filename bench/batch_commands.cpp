@@ -1,0 +1,170 @@
+// The batch commands as whole processes, the way the nightly event runs them:
+//   sort --all over 200 areas of 1,000 entries each (random order, sorted by name), against
+//   `cp -r` of the same lists;
+//   lost over one area folder of 10,000 files that the list does not hold, against `find`
+//   over that folder.
+// The lists are put back as they were before every run (not timed). Prints the median of
+// several runs of each and their ratio.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kRuns = 5;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Bytes(const auto& raw) {
+  return std::string(raw.begin(), raw.end());
+}
+
+std::string Status() {
+  bbs::StatusRecord status;
+  status.SysopName = "Sysop";
+  status.BbsVersion = "2.6d";
+  std::vector<uint8_t> bytes(bbs::kStatusRecordSize, 0);
+  bbs::EncodeStatusRecord(status, bytes.data());
+  return Bytes(bytes);
+}
+
+std::string AreaBytes(const std::string& name, const std::string& folder) {
+  bbs::AreaRecord area;
+  area.AreaName = name;
+  area.DirFileName = folder;
+  area.DownloadPath = "C:\\FILES\\" + folder + "\\";
+  area.UploadPath = "C:\\UPLOAD\\";
+  return Bytes(bbs::EncodeAreaRecord(area));
+}
+
+std::string Header(int count) {
+  bbs::FileEntry header = bbs::BlankFileEntry();
+  header.Blocks = static_cast<uint16_t>(count);
+  return Bytes(bbs::EncodeFileEntry(header));
+}
+
+// 200 areas A000..A199, each FILES\Annn\Annn.DIR with 1,000 entries in random order.
+std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) {
+  std::mt19937 rng(7041994);
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+  std::string fboards;
+  std::vector<std::pair<fs::path, std::string>> lists;
+  for (int a = 0; a < kAreas; ++a) {
+    char folder[8];
+    std::snprintf(folder, sizeof folder, "A%03d", a);
+    fboards += AreaBytes(std::string("Area ") + folder, folder);
+    std::string dir = Header(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+      std::string base;
+      for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) base += alphabet[rng() % 37];
+      bbs::FileEntry e = bbs::BlankFileEntry();
+      e.FileName = bbs::PadFileName(base + ".ZIP");
+      e.Description = "A file for the benchmark";
+      e.Blocks = static_cast<uint16_t>(rng() % 65536);
+      e.UploadedBy = "Sysop";
+      e.UploadDate = "07/04/94";
+      e.UploadDay = 3471;
+      dir += Bytes(bbs::EncodeFileEntry(e));
+    }
+    lists.emplace_back(root / "C" / "FILES" / folder / (std::string(folder) + ".DIR"), dir);
+  }
+  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
+  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", fboards);
+  return lists;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Time(const std::vector<std::string>& argv, int* status = nullptr) {
+  testing_support::Process p;
+  p.argv = argv;
+  p.stdout_path = "/dev/null";
+  const auto start = Clock::now();
+  const auto result = testing_support::RunProcess(p);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (status) *status = result.status;
+  return ms;
+}
+
+void Report(const char* ours_name, const std::vector<double>& ours, const char* theirs_name,
+            const std::vector<double>& theirs) {
+  const double a = Median(ours), b = Median(theirs);
+  std::printf("%s: %.1f ms (median of %d)\n", ours_name, a, kRuns);
+  std::printf("%s: %.1f ms (median of %d)\n", theirs_name, b, kRuns);
+  std::printf("ratio (ours / %s): %.2f\n\n", theirs_name, a / b);
+}
+
+void BenchSort(const fs::path& root) {
+  const auto lists = SortFixture(root);
+  const std::vector<std::string> morvel = {MORVEL_BINARY, "--drive", "C=" + (root / "C").string(),
+                                           "--bbs",       "C:\\PLX", "sort",
+                                           "--all",       "--key",   "name"};
+  const fs::path copy = root / "copy";
+  std::vector<double> ours, cps;
+  for (int run = 0; run < kRuns; ++run) {
+    for (const auto& [path, bytes] : lists) WriteFile(path, bytes);
+    int status = -1;
+    ours.push_back(Time(morvel, &status));
+    if (status != 0) std::fprintf(stderr, "morvel sort ended with %d\n", status);
+    fs::remove_all(copy);
+    cps.push_back(Time({"cp", "-r", (root / "C" / "FILES").string(), copy.string()}));
+  }
+  std::printf("sort --all: %d areas of %d entries\n", kAreas, kEntries);
+  Report("morvel sort --all --key name", ours, "cp -r", cps);
+}
+
+void BenchLost(const fs::path& root) {
+  const fs::path area = root / "C" / "FILES" / "LOST";
+  fs::create_directories(area);
+  for (int i = 0; i < kLostFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    std::ofstream(area / name) << "x";
+  }
+  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
+  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Lost files", "LOST"));
+  const std::vector<std::string> morvel = {
+      MORVEL_BINARY, "--drive", "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "lost", "--all"};
+  std::vector<double> ours, finds;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteFile(area / "LOST.DIR", Header(0));
+    int status = -1;
+    ours.push_back(Time(morvel, &status));
+    if (status != 0) std::fprintf(stderr, "morvel lost ended with %d\n", status);
+    finds.push_back(Time({"find", area.string(), "-type", "f"}));
+  }
+  std::printf("lost: one area folder of %d files, none listed\n", kLostFiles);
+  Report("morvel lost --all", ours, "find -type f", finds);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path root =
+      fs::temp_directory_path() / ("morvel-bench-batch-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  BenchSort(root);
+  fs::remove_all(root);
+  BenchLost(root);
+  fs::remove_all(root);
+  return 0;
+}

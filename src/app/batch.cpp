@@ -1,0 +1,215 @@
+#include "app/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "app/batch_report.h"
+#include "app/startup.h"
+#include "areas/missing_dir.h"
+#include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
+#include "dos/dos.h"
+#include "filelist/sort.h"
+
+namespace app {
+namespace {
+
+// A disk error on a file already open stops the area it happened in, not the run.
+struct AreaStop {
+  int error;
+  std::string file;
+};
+
+void Fail(AreaReport& report, int error, const std::string& file) {
+  report.error = error;
+  report.error_file = file;
+  report.counts.clear();
+}
+
+// Number, name, .DIR path, entries, and what is missing: the list, any entry in it, the
+// download folder, FILES.BBS. Opens nothing for writing and makes no folder.
+void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
+  int64_t entries = 0;
+  dos::File file;
+  const int error = bbs::OpenForReading(report.dir, file);
+  if (error == dos::kOk) {
+    entries = std::max<int64_t>(dos::Size(file) / bbs::kFileEntrySize - 1, 0);
+    dos::Close(file);
+  } else if (!filelist::MeansNoFile(error)) {
+    return Fail(report, error, report.dir);
+  }
+  report.counts.emplace_back("entries", entries);
+  if (error != dos::kOk) report.notes.push_back(".DIR file");
+  if (error == dos::kOk && entries == 0) report.notes.push_back("entries");
+  const std::string files_bbs = bbs::EnsureDirectory(area.DownloadPath) + "FILES.BBS";
+  if (!dos::HostPath(files_bbs)) {
+    report.notes.push_back("download folder");
+  } else if (!bbs::FileExists(files_bbs)) {
+    report.notes.push_back("FILES.BBS");
+  }
+}
+
+// A missing list is reported, not made: making lists is what check --create is for.
+void SortArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  filelist::SortRequest request;
+  request.key = options.key;
+  request.descending = options.descending;
+  request.dry_run = options.dry_run;
+  request.create_missing = false;
+  const filelist::SortOutcome outcome = filelist::SortAreaList(area, request);
+  if (outcome.error != 0) return Fail(report, outcome.error, report.dir);
+  report.counts = {{"entries", outcome.entries},
+                   {"moved", outcome.moved},
+                   {"headers", outcome.header_fixed ? 1 : 0}};
+  if (outcome.missing) report.notes.push_back("no .DIR file");
+}
+
+// The header refresh of every list, and a new list where there is none (or no entry) when
+// --create says so; the screen asks instead.
+void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  const areas::ListCheck check = areas::CheckDirList(area, options.dry_run);
+  const bool wants_new = check.WantsNewList();
+  if (check.open_error != 0 && !wants_new) return Fail(report, check.open_error, report.dir);
+  int64_t created = 0;
+  if (wants_new && options.create) {
+    int error = 0;
+    const areas::NewList made =
+        options.dry_run ? areas::NewList::kCreated : areas::CreateNewDirList(area, &error);
+    if (made == areas::NewList::kFailed) return Fail(report, error, report.dir);
+    if (made == areas::NewList::kNowHoldsEntries) report.notes.push_back("now holds entries");
+    created = made == areas::NewList::kCreated;
+  } else if (wants_new) {
+    report.notes.push_back(check.open_error != 0 ? "no .DIR file" : "no entries");
+  }
+  report.counts = {{"entries", std::max(check.records - 1, 0)},
+                   {"headers", check.header_fixed ? 1 : 0},
+                   {"created", created}};
+}
+
+void NotYet(const bbs::AreaRecord&, const Options& options, AreaReport&) {
+  CommandLineError(std::string(CommandName(options.command)) + " is not available yet");
+}
+
+struct CommandWork {
+  Command command;
+  void (*work)(const bbs::AreaRecord& area, const Options& options, AreaReport& report);
+  bool show_dir;
+  const char* notes_name;
+};
+constexpr CommandWork kWork[] = {
+    {Command::kAreas, ListArea, true, "missing"}, {Command::kSort, SortArea, false, "notes"},
+    {Command::kLost, NotYet, false, "notes"},     {Command::kImport, NotYet, false, "notes"},
+    {Command::kExport, NotYet, false, "notes"},   {Command::kCheck, CheckArea, false, "notes"},
+};
+
+// The same rules as the start-up screen, but a BBS that cannot be found is a command-line
+// error, and no folder is made on the way (a mistyped --bbs stays a mistake).
+void FindBbs(const std::optional<std::string>& bbs_dir) {
+  bbs::MakeMissingFolders = false;
+  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
+  if (bbs_dir) {
+    bbs::FboardsDirectory = bbs::EnsureDirectory(*bbs_dir);
+  } else {
+    const auto found = SearchDrivesForBbs();
+    if (!found) CommandLineError("no P.L.X. BBS found on any mapped drive (use --bbs DIR)");
+    bbs::FboardsDirectory = *found + "\\";
+  }
+  const std::string main_dir = bbs::FboardsDirectory;
+  if (ReadStatusFile() != dos::kOk) CommandLineError("no P.L.X. BBS files found in " + main_dir);
+  if (bbs::BbsVersion != kWrittenForVersion) {
+    std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::BbsVersion
+              << "; MORVEL was written for v" << kWrittenForVersion << "\n";
+  }
+  if (int error = bbs::ReadAreaTable(); error != dos::kOk) {
+    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
+  }
+}
+
+// Area numbers as the area list shows them, each once, in the order given.
+std::vector<int> ChosenAreas(const Options& options) {
+  const int count = static_cast<int>(bbs::AreaTable.size());
+  std::vector<int> chosen;
+  if (options.areas.empty()) {
+    for (int n = 0; n < count; ++n) chosen.push_back(n);
+    return chosen;
+  }
+  for (int n : options.areas) {
+    if (n >= count) {
+      CommandLineError("there is no area " + std::to_string(n) +
+                       (count > 0 ? " (the areas are 0 to " + std::to_string(count - 1) + ")"
+                                  : " (FBOARDS.DAT holds none)"));
+    }
+    if (std::find(chosen.begin(), chosen.end(), n) == chosen.end()) chosen.push_back(n);
+  }
+  return chosen;
+}
+
+// Progress goes to standard error only when a person is watching it.
+struct Progress {
+  bool on = ::isatty(STDERR_FILENO) != 0;
+  void Show(const char* command, size_t done, size_t total) const {
+    if (on) std::fprintf(stderr, "\rmorvel %s: area %zu of %zu\x1b[K", command, done, total);
+  }
+  void Clear() const {
+    if (on) std::fprintf(stderr, "\r\x1b[K");
+  }
+};
+
+}  // namespace
+
+int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
+  FindBbs(bbs_dir);
+  const std::vector<int> chosen = ChosenAreas(options);
+  const CommandWork& work =
+      *std::find_if(std::begin(kWork), std::end(kWork),
+                    [&](const CommandWork& w) { return w.command == options.command; });
+
+  BatchReport report;
+  report.command = CommandName(options.command);
+  report.dry_run = options.dry_run;
+  report.show_dir = work.show_dir;
+  report.notes_name = work.notes_name;
+  // Opening an area makes its folders, as on the screens, but only in a run that writes.
+  bbs::MakeMissingFolders = CommandWrites(options.command) && !options.dry_run;
+  dos::SetFatalHandler([](int error, const std::string& file) { throw AreaStop{error, file}; });
+
+  const Progress progress;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    progress.Show(report.command.c_str(), i + 1, chosen.size());
+    AreaReport area_report;
+    area_report.number = chosen[i];
+    bbs::AreaRecord area;
+    if (int error = 0; !bbs::ReadAreaRecord(bbs::AreaTable[chosen[i]].record, area, &error)) {
+      Fail(area_report, error, bbs::FboardsDirectory + "FBOARDS.DAT");
+    } else {
+      bbs::CurrentArea = area;
+      area_report.name = bbs::StripColourCodes(area.AreaName);
+      try {
+        area_report.dir = bbs::DirFilePath(area);
+        work.work(area, options, area_report);
+      } catch (const AreaStop& stop) {
+        Fail(area_report, stop.error, stop.file);
+      }
+    }
+    report.areas.push_back(std::move(area_report));
+  }
+  progress.Clear();
+  dos::SetFatalHandler(nullptr);
+
+  if (options.json) {
+    WriteJson(report, std::cout);
+  } else {
+    WritePlain(report, std::cout);
+  }
+  std::cout.flush();
+  return report.Failed() > 0 ? 1 : 0;
+}
+
+}  // namespace app

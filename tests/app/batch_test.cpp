@@ -1,0 +1,250 @@
+// The batch commands as a sysop's script runs them: the real binary on a copy of the demo
+// installation, its report, its exit code, and what it leaves on disk.
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "app/demo.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Process;
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+
+// Every file under a folder with its bytes and modification time, and every folder.
+struct Snapshot {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+  std::vector<std::string> folders;
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Snapshot Take(const fs::path& root) {
+  Snapshot s;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = fs::relative(e.path(), root).string();
+    if (e.is_directory()) {
+      s.folders.push_back(rel);
+    } else {
+      s.files[rel] = {ReadFile(e.path()), fs::last_write_time(e.path())};
+    }
+  }
+  std::sort(s.folders.begin(), s.folders.end());
+  return s;
+}
+
+// The numbers of the plain total line ("Total: 19 areas; 140 entries, 52 records moved").
+std::map<std::string, long> PlainTotals(const std::string& out) {
+  std::map<std::string, long> totals;
+  const size_t at = out.find("Total: ");
+  if (at == std::string::npos) return totals;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  static const std::regex number(R"((\d+) ([a-zA-Z. ]+?)(,|;|$| \())");
+  for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it) {
+    totals[(*it)[2]] = std::stol((*it)[1]);
+  }
+  return totals;
+}
+
+class Batch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("morvel-batch-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    std::string error;
+    ASSERT_TRUE(tools::CreateDemoInstallation(root_.string(), demo_, &error)) << error;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(root_, ec)) {
+      ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+    }
+    fs::remove_all(root_, ec);
+    fs::remove(root_.string() + "-report.json", ec);
+  }
+  fs::path Drive(const std::string& relative) const {
+    return fs::path(demo_.drive_c_host) / relative;
+  }
+  ProcessResult Morvel(std::vector<std::string> args) const {
+    Process p;
+    p.argv = {MORVEL_BINARY, "--drive", "C=" + demo_.drive_c_host, "--bbs", "C:\\PLX"};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.cwd = demo_.drive_c_host;
+    p.capture_stderr = true;
+    return RunProcess(p);
+  }
+  // One number of the JSON report, read with jq.
+  std::string Jq(const std::string& json, const std::string& filter) const {
+    const fs::path file = root_.string() + "-report.json";
+    std::ofstream(file) << json;
+    Process p;
+    p.argv = {"jq", "-r", filter, file.string()};
+    p.capture_stderr = true;
+    const ProcessResult r = RunProcess(p);
+    EXPECT_EQ(r.status, 0) << "jq: " << r.err << json;
+    return r.out.substr(0, r.out.find_last_not_of('\n') + 1);
+  }
+  std::vector<fs::path> DirFiles() const {
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::recursive_directory_iterator(demo_.drive_c_host)) {
+      if (e.path().extension() == ".DIR") dirs.push_back(e.path());
+    }
+    return dirs;
+  }
+  fs::path root_;
+  tools::DemoInstallation demo_;
+};
+
+TEST_F(Batch, SortingTwiceMovesNothingTheSecondTime) {
+  const ProcessResult first = Morvel({"sort", "--all", "--key", "size", "--descending"});
+  ASSERT_EQ(first.status, 0) << first.err << first.out;
+  EXPECT_GT(PlainTotals(first.out)["records moved"], 0) << first.out;
+
+  // Aged lists show any write in their modification time.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const fs::path& dir : DirFiles()) fs::last_write_time(dir, old);
+  const Snapshot before = Take(root_);
+  const ProcessResult second = Morvel({"sort", "--all", "--key", "size", "--descending"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(PlainTotals(second.out)["records moved"], 0) << second.out;
+  EXPECT_EQ(PlainTotals(second.out)["entries"], PlainTotals(first.out)["entries"]);
+  EXPECT_TRUE(Take(root_) == before);
+}
+
+TEST_F(Batch, DryRunChangesNothingAndCountsWhatTheRunThenDoes) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"sort", "--all", "--key", "name"},
+      {"sort", "--all", "--key", "date", "--descending"},
+      {"check", "--create"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front() + " " + command.back());
+    const Snapshot before = Take(root_);
+    std::vector<std::string> dry = command;
+    dry.insert(dry.end(), {"--dry-run", "--json"});
+    const ProcessResult would = Morvel(dry);
+    ASSERT_EQ(would.status, 0) << would.err;
+    EXPECT_TRUE(Take(root_) == before) << "the dry run changed a file or made a folder";
+
+    std::vector<std::string> real = command;
+    real.push_back("--json");
+    const ProcessResult did = Morvel(real);
+    ASSERT_EQ(did.status, 0) << did.err;
+    EXPECT_EQ(Jq(would.out, ".total"), Jq(did.out, ".total"));
+    EXPECT_EQ(Jq(would.out, ".dry_run"), "true");
+    EXPECT_FALSE(Take(root_) == before) << "the real run changed nothing";
+  }
+}
+
+TEST_F(Batch, JsonHoldsTheNumbersOfThePlainReport) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"areas"},
+        std::vector<std::string>{"sort", "--all", "--key", "ext", "--dry-run"},
+        std::vector<std::string>{"check", "--dry-run"}}) {
+    SCOPED_TRACE(command.front());
+    const ProcessResult plain = Morvel(command);
+    std::vector<std::string> with_json = command;
+    with_json.push_back("--json");
+    const ProcessResult json = Morvel(with_json);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto totals = PlainTotals(plain.out);
+    EXPECT_EQ(Jq(json.out, ".total.areas"), std::to_string(totals.at("areas")));
+    EXPECT_EQ(Jq(json.out, ".total.entries"), std::to_string(totals.at("entries")));
+    // Area by area: the number and the entries of each plain line.
+    std::string plain_rows;
+    std::istringstream lines(plain.out);
+    static const std::regex row(R"(^ *(\d+) .*?(\d+) entries)");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, row)) plain_rows += m[1].str() + " " + m[2].str() + "\n";
+    }
+    EXPECT_EQ(Jq(json.out, ".areas[] | \"\\(.area) \\(.entries)\"") + "\n", plain_rows);
+  }
+  // The listing names what is missing: the demo has an area without a list.
+  const ProcessResult areas = Morvel({"areas", "--json"});
+  EXPECT_NE(Jq(areas.out, "[.areas[] | select(.missing | index(\".DIR file\"))] | length"), "0");
+}
+
+TEST_F(Batch, AReadOnlyListFailsItsAreaAndTheOthersAreDone) {
+  // Area 0's list, as the listing names it.
+  const ProcessResult areas = Morvel({"areas", "--json", "--area", "0"});
+  const std::string dos_path = Jq(areas.out, ".areas[0].dir");
+  std::string host = dos_path.substr(3);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  fs::path locked;
+  for (const fs::path& dir : DirFiles()) {
+    if (strcasecmp(fs::relative(dir, demo_.drive_c_host).c_str(), host.c_str()) == 0) locked = dir;
+  }
+  ASSERT_FALSE(locked.empty()) << dos_path;
+  ::chmod(locked.c_str(), 0444);
+  const std::string locked_bytes = ReadFile(locked);
+
+  const ProcessResult run = Morvel({"sort", "--all", "--key", "name", "--descending"});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("   0 "), std::string::npos);
+  EXPECT_NE(run.out.find("error 5 (access denied) on " + dos_path), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(1 not done)"), std::string::npos) << run.out;
+  EXPECT_GT(PlainTotals(run.out)["records moved"], 0) << run.out;
+  EXPECT_EQ(ReadFile(locked), locked_bytes);
+
+  const ProcessResult json = Morvel({"sort", "--all", "--key", "name", "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(Jq(json.out, ".total.failed"), "1");
+  EXPECT_EQ(Jq(json.out, ".areas[0].error"), "5");
+}
+
+TEST_F(Batch, MistakesAreOneLineAndExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"sort", "--area", "999", "--key", "name"}, "there is no area 999"},
+      {{"sort", "--all", "--key", "colour"}, "unknown sort key \"colour\""},
+      {{"sort", "--all"}, "sort needs --key"},
+      {{"sort", "--key", "name"}, "sort needs --area N or --all"},
+      {{"check", "--key", "name"}, "--key does not go with check"},
+      {{"areas", "--dry-run"}, "--dry-run does not go with areas"},
+      {{"sort", "--area", "x1", "--key", "name"}, "--area needs an area number"},
+      {{"--json"}, "--json goes with a command"},
+      {{"check", "--bbs", "C:\\NOWHERE"}, "only one BBS directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Snapshot before = Take(root_);
+    const ProcessResult r = Morvel(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Take(root_) == before);
+  }
+  // No BBS where --bbs points: nothing is made there either.
+  Process p;
+  p.argv = {MORVEL_BINARY, "--drive", "C=" + demo_.drive_c_host, "--bbs", "C:\\NOWHERE", "areas"};
+  p.capture_stderr = true;
+  const ProcessResult r = RunProcess(p);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no P.L.X. BBS files found in C:\\NOWHERE"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Drive("NOWHERE")));
+}
+
+}  // namespace
