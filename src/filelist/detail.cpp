@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "app/files.h"
 #include "app/globals.h"
@@ -254,12 +255,16 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   ShowFileRecord();
   auto& s = tui::FieldSettings;
   s.FillChar = ' ';
+  // These end keys hold only while the editor runs: left in force, Esc and Down would
+  // end every later menu with its highlighted word (a "Yes" the sysop never chose).
+  const std::set<tui::KeyCode> previous_end_keys = s.EndKeys;
   s.EndKeys = {tui::key::Enter,       tui::key::Esc,        tui::key::MouseUp, tui::key::MouseDown,
                tui::key::RightButton, tui::key::LeftButton, tui::key::Up,      tui::key::Down};
   s.EscAllowed = true;
   do {
     EditCurrentField();
   } while (tui::LastFieldKey != tui::key::Esc && tui::LastFieldKey != tui::key::RightButton);
+  s.EndKeys = previous_end_keys;
 
   tui::CursorOff();
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);

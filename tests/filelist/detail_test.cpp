@@ -83,9 +83,8 @@ TEST_F(DetailTest, EscOnTheFirstFieldWritesTheEntryBackUnchanged) {
   Edit(2);
   EXPECT_EQ(cursor_y_, 20);
   EXPECT_EQ(cursor_x_, 2);
-  // The end keys the editor set stay for the rest of the run.
-  EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Esc), 1u);
-  EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Up), 1u);
+  // The editor's end keys hold only while it runs.
+  EXPECT_EQ(tui::FieldSettings.EndKeys, std::set<tui::KeyCode>{key::Enter});
 
   // Esc keeps what another program stored, even where typing would have changed it.
   app::FileEntry odd = Entry("readme  .   ");
