@@ -44,10 +44,7 @@ void WriteNewDirFile(filelist::DirFile& dir) {
   entry.Description = "File listing of this area";
   entry.UploadedBy = app::SysopName.substr(0, 36);
   entry.UploadDate = app::TodayString();
-  const std::string& d = entry.UploadDate;
-  entry.UploadDay =
-      app::DayNumber(app::ParseNumber(d.substr(0, 2)), app::ParseNumber(d.substr(3, 2)),
-                     app::ParseNumber(d.substr(6, 2)));
+  entry.UploadDay = app::DayNumberOfDate(entry.UploadDate);
   filelist::WriteRecord(dir, 0, header);
   filelist::WriteRecord(dir, 1, entry);
 }

@@ -136,6 +136,8 @@ void EditDate() {
     if (tui::IsValidDate(text)) break;
     text.clear();
   }
+  // The BBS and the day number read the date by position: "070494" becomes "07/04/94".
+  text = tui::DateByPosition(text);
   app::WorkingRecord.UploadDate = text;
   ShowValue(14, text);
   app::WorkingRecord.UploadDay = app::DayNumberOfDate(text);

@@ -108,8 +108,9 @@ TEST_F(AreaListTest, EscAfterTheDetailEditorAnswersNoQuestion) {
   using testing_support::MakeEntry;
   WriteHostFile("FILES/A0/A0.DIR", testing_support::DirBytes({MakeEntry("B       .ZIP", "b"),
                                                               MakeEntry("A       .ZIP", "a")}));
-  WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes({{"Area 0", "A0", "C:\\FILES\\A0\\"},
-                                                                  {"Area 1", "A1", "C:\\FILES\\A1\\"}}));
+  WriteHostFile("PLX/FBOARDS.DAT",
+                testing_support::FboardsBytes(
+                    {{"Area 0", "A0", "C:\\FILES\\A0\\"}, {"Area 1", "A1", "C:\\FILES\\A1\\"}}));
   const auto dir = Host("FILES/A0/A0.DIR");
   const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
   // Once the editor has saved, the list's time is set back: a sort would renew it.

@@ -215,6 +215,31 @@ TEST_F(DetailTest, DateIsCheckedAndGivesTheDayNumber) {
   EXPECT_EQ(DetailField, 7);
 }
 
+TEST_F(DetailTest, DatesAreStoredAsTheBbsReadsThem) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    uint16_t day;
+  };
+  const Case cases[] = {
+      {"070494", "07/04/94", 3471},  // digits only: rebuilt by position
+      {"0704 94", "07/04/94", 3471},
+      {"07-04-94", "07-04-94", 3471},  // digits in place: kept as typed
+      {"12/13/26", "12/13/26", 15321},
+      {"01/01/00", "01/01/00", 5478},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DetailField = 6;
+    tui::ScriptKeys({key::AltD});
+    Type(c.typed);
+    tui::ScriptKeys({key::Enter, key::Esc});
+    Edit(1);
+    EXPECT_EQ(Saved(1).UploadDate, c.stored);
+    EXPECT_EQ(Saved(1).UploadDay, c.day);
+  }
+}
+
 TEST_F(DetailTest, AStoredInvalidDateHoldsTheUserInTheField) {
   DetailField = 6;
   tui::ScriptKeys({key::Esc, key::Up, key::Esc});
