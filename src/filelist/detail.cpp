@@ -154,6 +154,26 @@ void EditStatus() {
   ShowValue(16, tui::LeftJustify(StatusText(flags), 41, ' '));
 }
 
+// The record as it stands on disk now, with only the fields the sysop changed (edited
+// differs from original) taken over: what the BBS changed meanwhile, a download counted
+// while the description was typed, is kept.
+app::FileEntry MergeEdits(const app::FileEntry& original, const app::FileEntry& edited,
+                          app::FileEntry fresh) {
+  const auto take = [&](auto app::FileEntry::*field) {
+    if (edited.*field != original.*field) fresh.*field = edited.*field;
+  };
+  take(&app::FileEntry::FileName);
+  take(&app::FileEntry::Description);
+  take(&app::FileEntry::Downloads);
+  take(&app::FileEntry::Blocks);
+  take(&app::FileEntry::UploadedBy);
+  take(&app::FileEntry::UploadDate);
+  take(&app::FileEntry::UploadDay);
+  take(&app::FileEntry::StatusFlags);
+  take(&app::FileEntry::FilePoints);
+  return fresh;
+}
+
 }  // namespace
 
 void ShowFileRecord() {
@@ -251,7 +271,8 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     return;
   }
   WriteWorkingHeader(dir);
-  app::WorkingRecord = ReadRecord(dir, index);
+  const app::FileEntry original = ReadRecord(dir, index);
+  app::WorkingRecord = original;
   CloseDirFile(dir);
 
   ShowFileRecord();
@@ -283,6 +304,7 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 14, 11, 1);
     return;
   }
+  app::WorkingRecord = MergeEdits(original, app::WorkingRecord, ReadRecord(dir, index));
   WriteRecord(dir, index, app::WorkingRecord);
   WriteWorkingHeader(dir);
   CloseDirFile(dir);

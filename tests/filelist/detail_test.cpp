@@ -240,6 +240,28 @@ TEST_F(DetailTest, DatesAreStoredAsTheBbsReadsThem) {
   }
 }
 
+TEST_F(DetailTest, TheSaveKeepsWhatTheBbsChangedMeanwhile) {
+  // The BBS counts a download (and the uploader's name is changed) while the sysop types
+  // a new description: the save writes the description alone over the fresh record.
+  tui::KeyIdleHook = [&] {
+    if (tui::ScriptLeft() != 2) return;
+    std::vector<app::FileEntry> now = entries_;
+    now[1].Downloads = 346;
+    now[1].UploadedBy = "Other";
+    WriteHostFile("FILES/AREA1.DIR", dir_files::DirBytes(now));
+  };
+  DetailField = 2;
+  tui::ScriptKeys({key::AltD});
+  Type("new text");
+  tui::ScriptKeys({key::Enter, key::Esc});
+  Edit(2);
+  const app::FileEntry saved = Saved(2);
+  EXPECT_EQ(saved.Description, "new text");
+  EXPECT_EQ(saved.Downloads, 346);
+  EXPECT_EQ(saved.UploadedBy, "Other");
+  EXPECT_EQ(saved.FilePoints, 12);
+}
+
 TEST_F(DetailTest, AStoredInvalidDateHoldsTheUserInTheField) {
   DetailField = 6;
   tui::ScriptKeys({key::Esc, key::Up, key::Esc});
