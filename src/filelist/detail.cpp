@@ -9,6 +9,7 @@
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/helpers.h"
+#include "filelist/sort.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -82,8 +83,13 @@ void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colo
   s.PromptColours = {11, 1};
 }
 
-void NotFound(const std::string& dir_path, int row, int fg, int bg) {
-  tui::WriteCentred(row, fg, bg, dir_path + " not found, exiting");
+// error is the DOS error of the open, 0 for an entry that is not in the list. A list that
+// is there but cannot be written (a read-only file or medium) is not "not found".
+void NotFound(const std::string& dir_path, int error, int row, int fg, int bg) {
+  const bool cannot_write = error != 0 && !MeansNoFile(error);
+  tui::WriteCentred(row, fg, bg,
+                    cannot_write ? dir_path + " cannot be written - error " + std::to_string(error)
+                                 : dir_path + " not found, exiting");
   // The list editor redraws at once; the sysop must see why nothing was edited or saved.
   tui::WriteCentred(row + 2, 14, bg, " Press any key ");
   tui::GetKey();
@@ -260,14 +266,14 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, true));
 
   DirFile dir;
-  if (OpenDirFile(dir_path, dir) != 0) {
-    NotFound(dir_path, 13, 11, 0);
+  if (int error = OpenDirFile(dir_path, dir); error != 0) {
+    NotFound(dir_path, error, 13, 11, 0);
     return;
   }
   if (index < 1 || index > RecordCount(dir) - 1) {
     // No such entry: reading past the end would be a fatal read fault.
     CloseDirFile(dir);
-    NotFound(dir_path, 13, 11, 0);
+    NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
   WriteWorkingHeader(dir);
@@ -293,15 +299,15 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (OpenDirFile(dir_path, dir) != 0) {
-    NotFound(dir_path, 14, 11, 1);
+  if (int error = OpenDirFile(dir_path, dir); error != 0) {
+    NotFound(dir_path, error, 14, 11, 1);
     return;
   }
   if (index > RecordCount(dir) - 1) {
     // The list was shortened while the entry was being edited: writing it past the new
     // end would fill the gap with records of zeros.
     CloseDirFile(dir);
-    NotFound(dir_path, 14, 11, 1);
+    NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
   app::WorkingRecord = MergeEdits(original, app::WorkingRecord, ReadRecord(dir, index));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/areas_data.h"
+#include "app/files.h"
 #include "app/globals.h"
 #include "tui/screen.h"
 
@@ -11,6 +12,10 @@ namespace filelist {
 
 int OpenDirFile(std::string_view dos_path, DirFile& dir) {
   return dos::Open(dos_path, dir.file);
+}
+
+int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
+  return app::OpenForReading(dos_path, dir.file);
 }
 
 int CreateDirFile(std::string_view dos_path, DirFile& dir) {
