@@ -25,7 +25,7 @@ std::string FboardsPath() {
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 14, 1, "Press any key");
   tui::GetKey();
-  EndProgram(0);
+  EndProgram(1, "error reading " + FboardsPath() + " - DOS error " + std::to_string(error));
 }
 
 }  // namespace

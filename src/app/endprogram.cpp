@@ -1,5 +1,6 @@
 // The program's own stops (no BBS, FBOARDS.DAT unreadable, ...): the screen mode is put
 // back, the terminal given back, and the run ends with the code given.
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -21,10 +22,11 @@ void SetEndProgramHandler(std::function<void(int)> handler) {
   Handler() = std::move(handler);
 }
 
-void EndProgram(int code) {
+void EndProgram(int code, const std::string& report) {
   tui::RestoreScreenMode();
   if (Handler()) Handler()(code);
   tui::CloseTerminal();
+  if (!report.empty()) std::fprintf(stderr, "morvel: %s\n", report.c_str());
   std::exit(code);
 }
 

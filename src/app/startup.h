@@ -20,8 +20,10 @@ std::string FindBbsDirectory();
 constexpr size_t kMaxDosDirectory = 66;
 
 // Ends the program at once with the exit code: the screen mode is restored and the
-// terminal closed. Does not return.
-[[noreturn]] void EndProgram(int code);
+// terminal closed, then a report that is not empty is printed as one line on standard
+// error (a run that could not start says why in the user's own terminal too). Does not
+// return.
+[[noreturn]] void EndProgram(int code, const std::string& report = "");
 // Replaces what EndProgram does (tests make it throw); an empty handler restores the
 // default.
 void SetEndProgramHandler(std::function<void(int)> handler);

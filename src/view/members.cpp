@@ -42,11 +42,13 @@ HostFileSource::~HostFileSource() {
 }
 
 bool HostFileSource::Open(const std::string& host_path) {
-  fd_ = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO would otherwise wait in open for a writer that never comes.
+  fd_ = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) return false;
   struct stat st {};
   if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    // A folder, a FIFO or a device is no archive to read.
+    int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : ENODEV;
     close(fd_);
     fd_ = -1;
     errno = err;

@@ -139,6 +139,9 @@ TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
   EXPECT_EQ(tui::CellAt(2, 2).ch, 0xDA);
   EXPECT_EQ(tui::CellAt(2, 3).ch, 0xC0);
   EXPECT_EQ(tui::RowText(24).find("Area #"), std::string::npos);
+  // A line says why the list is empty, over the loading box that would look hung.
+  EXPECT_NE(tui::RowText(13).find("FBOARDS.DAT holds no file area"), std::string::npos);
+  EXPECT_EQ(tui::RowText(13).find("Loading"), std::string::npos);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 
