@@ -18,7 +18,8 @@ std::string FboardsPath() {
   return FboardsDirectory + "FBOARDS.DAT";
 }
 
-// The area table cannot be built without FBOARDS.DAT: say so and end the run.
+}  // namespace
+
 [[noreturn]] void FboardsUnreadable(int error) {
   tui::ClearWorkArea();
   tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
@@ -28,16 +29,13 @@ std::string FboardsPath() {
   EndProgram(0);
 }
 
-}  // namespace
-
 std::string AreaRowText(int number, const AreaRecord& area) {
   return tui::RightJustify(std::to_string(number), 4, ' ') + " " +
          tui::LeftJustify(StripColourCodes(area.AreaName), 35, ' ') + " " +
          tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
 }
 
-void LoadAreaTable() {
-  AreaTable.clear();
+void ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
   dos::File file;
   if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) {
     FboardsUnreadable(error);
@@ -47,11 +45,17 @@ void LoadAreaTable() {
   uint8_t bytes[kAreaRecordSize];
   for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
     const AreaRecord area = DecodeAreaRecord(bytes);
-    if (area.AreaName.empty()) continue;
-    const int number = static_cast<int>(AreaTable.size());
-    AreaTable.push_back({AreaRowText(number, area), record});
+    if (!area.AreaName.empty()) each(record, area);
   }
   dos::Close(file);
+}
+
+void LoadAreaTable() {
+  AreaTable.clear();
+  ForEachArea([](int32_t record, const AreaRecord& area) {
+    const int number = static_cast<int>(AreaTable.size());
+    AreaTable.push_back({AreaRowText(number, area), record});
+  });
 }
 
 int32_t AreaRecordCount(int* error) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct AreaRef {
 // shows "Error reading FBOARDS.DAT! IOResult " and ends the program. A trailing partial
 // record is ignored.
 void LoadAreaTable();
+// No area screen can work without FBOARDS.DAT: shows "Error reading FBOARDS.DAT! IOResult "
+// and the DOS error of the failed open, waits for a key and ends the program.
+[[noreturn]] void FboardsUnreadable(int error);
+// Calls `each` for every used record of FBOARDS.DAT in file order, with its record
+// position; a trailing partial record is left out. Ends the program through
+// FboardsUnreadable when the file cannot be opened.
+void ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each);
 // The 76-character row for area number n.
 std::string AreaRowText(int number, const AreaRecord& area);
 // Reads record `record` of FBOARDS.DAT; false (with the DOS error in *error) when the file

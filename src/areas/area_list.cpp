@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/areas_data.h"
+#include "areas/info.h"
 #include "areas/missing_dir.h"
 #include "areas/picklist.h"
+#include "areas/totals.h"
 #include "filelist/editor.h"
 #include "filelist/sort.h"
 #include "tui/screen.h"
@@ -111,15 +113,22 @@ void AreaListScreen() {
       case key::F1:
         filelist::SortAllAreas();
         break;
+      case key::F2:
+        ShowAreaTotals();
+        break;
+      case key::F3:
+        ShowDriveInfo();
+        break;
       case key::F9:
         CreateMissingDirFiles();
+        break;
+      case key::F10:
+        ShowSystemInfo();
         break;
       case key::Esc:
       case key::RightButton:
         return;
       default:
-        // F2 (totals), F3 (drive space) and F10 (system information) come back here
-        // until their screens exist.
         break;
     }
   }
