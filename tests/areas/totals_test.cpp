@@ -112,6 +112,18 @@ TEST_F(TotalsTest, WideCountsAreShownInUnits) {
   EXPECT_EQ(Text(72, 4, 5), " 120K");
 }
 
+TEST_F(TotalsTest, LongListScrollsWithItsMarksInColumnFifty) {
+  WriteAreas(std::vector<int>(30, 1));
+  tui::ScriptKeys({key::End, key::Esc});
+  ShowAreaTotals();
+  EXPECT_EQ(Text(3, 23, 13), "   30 Area 29");
+  EXPECT_EQ(tui::CellAt(50, 3).ch, 0x18);
+  EXPECT_EQ(tui::CellAt(50, 3).attr, tui::Attr(15, 1));
+  EXPECT_EQ(tui::CellAt(50, 12).ch, 0xB3);
+  EXPECT_EQ(tui::CellAt(50, 23).ch, 0xB3);  // nothing below the page
+  EXPECT_EQ(Text(72, 4, 5), "   30");
+}
+
 TEST_F(TotalsTest, RowAfterAFreeSlotShowsItsOwnArea) {
   WriteAreas({1, 2, 3}, {1});
   tui::ScriptKeys({key::Down, key::Enter});
