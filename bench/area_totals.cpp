@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/records.h"
 #include "areas/totals.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "support/process.h"
 #include "tui/headless.h"
@@ -39,14 +39,14 @@ std::string AreaName(int i) {
 void Build(const fs::path& root) {
   fs::create_directories(root / "PLX");
   std::string fboards;
-  const auto header = app::EncodeFileEntry(app::BlankFileEntry());
+  const auto header = bbs::EncodeFileEntry(bbs::BlankFileEntry());
   for (int i = 0; i < kAreas; ++i) {
     const std::string name = AreaName(i);
-    app::AreaRecord area;
+    bbs::AreaRecord area;
     area.AreaName = "Area number " + std::to_string(i);
     area.DirFileName = name;
     area.DownloadPath = "C:\\FILES\\" + name + "\\";
-    const auto raw = app::EncodeAreaRecord(area);
+    const auto raw = bbs::EncodeAreaRecord(area);
     fboards.append(raw.begin(), raw.end());
 
     const fs::path folder = root / "FILES" / name;
@@ -54,7 +54,7 @@ void Build(const fs::path& root) {
     const fs::path list = folder / (name + ".DIR");
     std::ofstream(list, std::ios::binary)
         .write(reinterpret_cast<const char*>(header.data()), header.size());
-    fs::resize_file(list, (kEntries + 1) * app::kFileEntrySize);
+    fs::resize_file(list, (kEntries + 1) * bbs::kFileEntrySize);
   }
   std::ofstream(root / "PLX" / "FBOARDS.DAT", std::ios::binary) << fboards;
 }
@@ -93,7 +93,7 @@ int main() {
     std::fprintf(stderr, "cannot map the installation: %s\n", error.c_str());
     return 1;
   }
-  app::FboardsDirectory = "C:\\PLX\\";
+  bbs::FboardsDirectory = "C:\\PLX\\";
 
   TimeTotals();  // warm the page cache and the layer's folder cache alike
   const std::string shown = tui::RowText(4).substr(71, 5);

@@ -1,7 +1,7 @@
 #include "areas/info.h"
 
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -20,7 +20,7 @@ struct InfoLine {
 };
 
 std::string Grouped(int64_t n, int width) {
-  return tui::FitNumber(n, width, app::GroupThousands);
+  return tui::FitNumber(n, width, bbs::GroupThousands);
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ void ShowSystemInfo() {
   tui::WriteCentred(8, 11, 1, "MORVEL - P.L.X. BBS v2.6d FILE MANAGER");
   const InfoLine lines[] = {
       {10, "Memory available          : ", std::to_string(dos::MemoryAvailable()) + " bytes"},
-      {12, "FBoards.Dat directory     : ", tui::UpperCaseText(app::FboardsDirectory)},
-      {14, "Main BBS directory        : ", tui::UpperCaseText(app::StartupDirectory)},
+      {12, "FBoards.Dat directory     : ", tui::UpperCaseText(bbs::FboardsDirectory)},
+      {14, "Main BBS directory        : ", tui::UpperCaseText(bbs::StartupDirectory)},
       {16, "Space free (current drive): ", std::to_string(dos::DiskFree(0)) + " bytes."},
   };
   for (const InfoLine& line : lines) {
@@ -58,9 +58,9 @@ void ShowDriveInfo() {
   tui::ShowTitleScreen();
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 15, 1);
   tui::WriteCentred(tui::kRows, 14, 1,
-                    app::SysopName + "'s \"" + BbsNameWithoutThe(app::BbsName) + "\"");
+                    bbs::SysopName + "'s \"" + BbsNameWithoutThe(bbs::BbsName) + "\"");
   tui::DrawFilledBox(3, 4, 78, 22, 14, 1, 1);
-  tui::WriteCentred(5, 11, 1, app::BbsName + " Drive Information");
+  tui::WriteCentred(5, 11, 1, bbs::BbsName + " Drive Information");
   tui::WriteAt(7, 7, 11, 1, "Space Available     Drive Size");
   tui::WriteAt(47, 7, 11, 1, "Space Available     Drive Size");
 

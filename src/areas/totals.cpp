@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/areas_data.h"
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "areas/picklist.h"
+#include "bbs/areas_data.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/data_screens.h"
 #include "tui/keys.h"
+#include "tui/picklist.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -36,10 +37,10 @@ constexpr int kDetailLeft = 52, kDetailTop = 10, kDetailRight = 79, kDetailBotto
 // Entries listed in the area's .DIR file: its whole 147-byte records less the header,
 // never below 0; -1 when the file cannot be opened. Only the length is read, so a list
 // on a read-only disk counts too.
-int64_t DirEntryCount(const app::AreaRecord& area) {
+int64_t DirEntryCount(const bbs::AreaRecord& area) {
   dos::File file;
-  if (app::OpenForReading(app::DirFilePath(area), file) != dos::kOk) return -1;
-  const int64_t records = dos::Size(file) / static_cast<int64_t>(app::kFileEntrySize);
+  if (bbs::OpenForReading(bbs::DirFilePath(area), file) != dos::kOk) return -1;
+  const int64_t records = dos::Size(file) / static_cast<int64_t>(bbs::kFileEntrySize);
   dos::Close(file);
   return records > 0 ? records - 1 : 0;
 }
@@ -51,15 +52,16 @@ std::string CountText(int64_t count) {
 // Fills the rows from FBOARDS.DAT and gives back the total of all counts.
 int64_t LoadTotals(std::vector<TotalsRow>& rows) {
   int64_t total = 0;
-  app::ForEachArea([&](int32_t record, const app::AreaRecord& area) {
+  const int error = bbs::ForEachArea([&](int32_t record, const bbs::AreaRecord& area) {
     const int64_t count = DirEntryCount(area);
     if (count > 0) total += count;
     const std::string number = std::to_string(rows.size() + 1);
     rows.push_back({tui::RightJustify(number, 4, ' ') + " " +
-                        tui::LeftJustify(app::StripColourCodes(area.AreaName), kNameWidth, ' ') +
+                        tui::LeftJustify(bbs::StripColourCodes(area.AreaName), kNameWidth, ' ') +
                         CountText(count) + " ",
                     record});
   });
+  if (error != dos::kOk) fileops::FboardsUnreadable(error);
   return total;
 }
 
@@ -84,12 +86,12 @@ void DrawTotalsBox(int64_t total, size_t areas) {
 void DrawBottomLine() {
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 12, 4);
   tui::WriteAt(3, tui::kRows, 14, 4, "BBS Name: ");
-  tui::WriteAt(13, tui::kRows, 15, 4, app::BbsName);
+  tui::WriteAt(13, tui::kRows, 15, 4, bbs::BbsName);
   tui::WriteAt(50, tui::kRows, 14, 4, " Sysop: ");
-  tui::WriteAt(58, tui::kRows, 15, 4, app::SysopName.substr(0, 40));
+  tui::WriteAt(58, tui::kRows, 15, 4, bbs::SysopName.substr(0, 40));
 }
 
-void DrawFrame(const PickList&) {
+void DrawFrame(const tui::PickList&) {
   tui::DrawFilledBox(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 14, 1, 1);
   tui::WriteAt(3, kFrameTop, 14, 1, "\xB4   \xB3                                   \xB3     \xC3");
   tui::WriteAt(4, kFrameTop, 15, 3, " # ");
@@ -104,26 +106,26 @@ void DrawStatus(const std::string& row) {
   tui::WriteCentredIn(3, 49, kFrameBottom, 14, 3, " " + name + " ");
 }
 
-PickList TotalsPickList(const std::vector<TotalsRow>& rows) {
-  PickList list;
+tui::PickList TotalsPickList(const std::vector<TotalsRow>& rows) {
+  tui::PickList list;
   list.Width = 47;
   list.BottomLimit = tui::kRows;
   list.DrawFrame = DrawFrame;
-  list.DrawRow = [&rows](const PickList& l, int32_t index, bool highlighted) {
+  list.DrawRow = [&rows](const tui::PickList& l, int32_t index, bool highlighted) {
     const std::string& row = rows[index - 1].text;
-    tui::WriteAt(3, RowOnScreen(l, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
+    tui::WriteAt(3, tui::RowOnScreen(l, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
                  " " + tui::LeftJustify(row, kRowWidth, ' '));
     DrawStatus(row);
   };
-  list.DrawScrollMarks = [](const PickList& l) {
+  list.DrawScrollMarks = [](const tui::PickList& l) {
     tui::DrawVLine(kFrameRight, l.Top + 2, l.Bottom - 2, 14, 1, 1);
-    DrawScrollArrows(l, kFrameRight, l.Top + 1, l.Bottom - 1, 15, 1, 14, 1);
+    tui::DrawScrollArrows(l, kFrameRight, l.Top + 1, l.Bottom - 1, 15, 1, 14, 1);
   };
   return list;
 }
 
 // The .DIR name as the detail box shows it: a marked area's name without its mark.
-std::string ShownDirName(const app::AreaRecord& area) {
+std::string ShownDirName(const bbs::AreaRecord& area) {
   const std::string name = area.IsMarked() ? area.DirFileName.substr(1, 8) : area.DirFileName;
   return tui::RightJustify(name + ".DIR", 12, ' ');
 }
@@ -136,27 +138,27 @@ std::string PathText(const std::string& path) {
 
 void ShowAreaTotals() {
   std::vector<TotalsRow> rows;
-  PickList list = TotalsPickList(rows);
-  SetListFieldSettings();
+  tui::PickList list = TotalsPickList(rows);
+  tui::SetListFieldSettings();
   DrawLoadingScreen();
   const int64_t total = LoadTotals(rows);
   DrawTotalsBox(total, rows.size());
   DrawBottomLine();
   for (;;) {
-    const PickResult result = RunPickList(list, static_cast<int32_t>(rows.size()));
+    const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(rows.size()));
     if (result.key != key::Enter && result.key != key::LeftButton) return;
     if (result.index != 0) ShowAreaDetail(rows[result.index - 1].record);
   }
 }
 
 void ShowAreaDetail(int32_t record) {
-  app::AreaRecord area;
-  if (int error = 0; !app::ReadAreaRecord(record, area, &error)) app::FboardsUnreadable(error);
+  bbs::AreaRecord area;
+  if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) fileops::FboardsUnreadable(error);
   const int64_t count = DirEntryCount(area);
 
   tui::DrawFilledBox(kDetailLeft, kDetailTop, kDetailRight, kDetailBottom, 12, 4, 2);
   tui::WriteCentredIn(53, 78, 11, 11, 4, "Area");
-  tui::WriteCentredIn(53, 78, 12, 15, 1, app::StripColourCodes(area.AreaName).substr(0, 23));
+  tui::WriteCentredIn(53, 78, 12, 15, 1, bbs::StripColourCodes(area.AreaName).substr(0, 23));
   tui::WriteAt(54, 14, 11, 4, ".DIR File:");
   tui::WriteAt(66, 14, 14, 4, ShownDirName(area));
   tui::WriteCentredIn(53, 78, 16, 11, 4, "Paths");

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
+#include "support/bbs_fixture.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -44,14 +44,14 @@ TEST(BbsNameTest, OnlyALeadingTheWordIsDropped) {
   for (const auto& c : cases) EXPECT_EQ(BbsNameWithoutThe(c.name), c.shown) << c.name;
 }
 
-class InfoTest : public app::AppTest {
+class InfoTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    app::SysopName = "Jo Sysop";
-    app::BbsName = "The Cellar BBS";
-    app::FboardsDirectory = "c:\\plx\\";
-    app::StartupDirectory = "c:\\morvel\\";
+    BbsTest::SetUp();
+    bbs::SysopName = "Jo Sysop";
+    bbs::BbsName = "The Cellar BBS";
+    bbs::FboardsDirectory = "c:\\plx\\";
+    bbs::StartupDirectory = "c:\\morvel\\";
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(InfoTest, DriveScreenShowsMappedDrivesAndDotsForTheOthers) {
   EXPECT_EQ(Text(47, 7, 30), "Space Available     Drive Size");
 
   // In units when its commas make it wider than 14 (a drive of a terabyte or more).
-  const std::string size = tui::FitNumber(dos::DiskSize('C'), 14, app::GroupThousands);
+  const std::string size = tui::FitNumber(dos::DiskSize('C'), 14, bbs::GroupThousands);
   EXPECT_EQ(Text(5, 8, 2), "C:");
   EXPECT_EQ(tui::CellAt(5, 8).attr, tui::Attr(11, 1));
   EXPECT_EQ(Text(23, 8, 14), size);
@@ -83,7 +83,7 @@ TEST_F(InfoTest, DriveScreenShowsMappedDrivesAndDotsForTheOthers) {
   // Sizes do not change while the screen is read; free space may.
   // The total's blanks cover the label's colon, as the screen always had it.
   EXPECT_EQ(Text(5, 21, 11), "Total Space");
-  EXPECT_EQ(Text(16, 21, 21), tui::FitNumber(2 * dos::DiskSize('C'), 21, app::GroupThousands));
+  EXPECT_EQ(Text(16, 21, 21), tui::FitNumber(2 * dos::DiskSize('C'), 21, bbs::GroupThousands));
   EXPECT_EQ(tui::CellAt(36, 21).attr, tui::Attr(15, 1));
   EXPECT_EQ(Text(45, 21, 12), "Total Free: ");
   EXPECT_NE(Text(56, 21, 21).find_first_of("0123456789"), std::string::npos);

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "app/app_fixture.h"
-#include "app/globals.h"
+#include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "support/bbs_fixture.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -26,14 +26,14 @@ std::array<tui::Cell, tui::kColumns * tui::kRows> Grid() {
   return tui::Cells();
 }
 
-class TotalsTest : public app::AppTest {
+class TotalsTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    app::FboardsDirectory = "C:\\PLX\\";
-    app::PrimaryDataDir = "C:\\DATA\\";
-    app::BbsName = "The Cellar BBS";
-    app::SysopName = "Jo Sysop";
+    BbsTest::SetUp();
+    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::PrimaryDataDir = "C:\\DATA\\";
+    bbs::BbsName = "The Cellar BBS";
+    bbs::SysopName = "Jo Sysop";
   }
   // Areas "Area 0", "Area 1", ... whose .DIR files list counts[i] entries (-1: no .DIR
   // file); an empty name in `names` makes a free slot there.
@@ -133,7 +133,7 @@ TEST_F(TotalsTest, RowAfterAFreeSlotShowsItsOwnArea) {
 }
 
 TEST_F(TotalsTest, DetailOfAMarkedCdRomArea) {
-  app::AreaRecord area = BlankArea();
+  bbs::AreaRecord area = BlankArea();
   area.AreaName =
       "Shareware \x03"
       "1CD Volume One Of Many";
@@ -141,7 +141,7 @@ TEST_F(TotalsTest, DetailOfAMarkedCdRomArea) {
   area.DownloadPath = "D:\\CD\\";
   area.UploadPath = "C:\\UPLOADS\\CDROM\\STAGING\\";  // 25 characters
   area.AreaFlags = 1;
-  const auto raw = app::EncodeAreaRecord(area);
+  const auto raw = bbs::EncodeAreaRecord(area);
   WriteHostFile("PLX/FBOARDS.DAT", std::string(raw.begin(), raw.end()));
   WriteHostFile("DATA/CDVOL1.DIR", DirBytes(NumberedEntries(7)));
   tui::ScriptKeys({key::Enter});
