@@ -6,9 +6,9 @@
 #include <array>
 #include <set>
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "filelist/sort.h"
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -46,13 +46,13 @@ void ShowValue(int row, const std::string& text) {
 }
 
 int64_t DiskSize() {
-  return app::FileSizeOf(app::EnsureDirectory(app::CurrentArea.DownloadPath) +
-                         app::WorkingRecord.FileName);
+  return bbs::FileSizeOf(bbs::EnsureDirectory(bbs::CurrentArea.DownloadPath) +
+                         bbs::WorkingRecord.FileName);
 }
 
 std::string SizeText(int64_t size, const char* offline) {
   if (size <= 0) return offline;
-  return tui::LeftJustify(app::GroupThousands(size), 15, ' ');
+  return tui::LeftJustify(bbs::GroupThousands(size), 15, ' ');
 }
 
 const char* StatusText(uint8_t flags) {
@@ -64,7 +64,7 @@ const char* StatusText(uint8_t flags) {
 // "Reading " + the .DIR path, with the CD note for a marked area when asked.
 std::string ReadingLine(const std::string& dir_path, bool cd_note) {
   std::string line = "Reading " + dir_path;
-  if (cd_note && app::CurrentArea.IsMarked()) line += " and filesizes from CD...";
+  if (cd_note && bbs::CurrentArea.IsMarked()) line += " and filesizes from CD...";
   return line;
 }
 
@@ -100,34 +100,34 @@ bool LeftWithEsc() {
 }
 
 void EditName() {
-  std::string text = app::WorkingRecord.FileName;
+  std::string text = bbs::WorkingRecord.FileName;
   tui::ReadUpperText(kValueColumn, 8, 12, "", 0, text);
   // Esc keeps the stored name byte for byte (the reader upper-cases what it is given).
-  if (!LeftWithEsc()) app::WorkingRecord.FileName = app::PadFileName(text).substr(0, 12);
-  ShowValue(8, tui::LeftJustify(app::WorkingRecord.FileName, 12, ' '));
+  if (!LeftWithEsc()) bbs::WorkingRecord.FileName = bbs::PadFileName(text).substr(0, 12);
+  ShowValue(8, tui::LeftJustify(bbs::WorkingRecord.FileName, 12, ' '));
 }
 
 void EditDescription() {
   tui::RectBuffer below;
   tui::SaveRect(1, 20, tui::kColumns, 22, below);
-  std::string text = app::WorkingRecord.Description;
+  std::string text = bbs::WorkingRecord.Description;
   tui::ReadText(2, 20, 78, "", 0, text);
   if (!LeftWithEsc()) {
     // Leading spaces go; a description left empty is stored as "." (none yet).
     const size_t first = text.find_first_not_of(' ');
-    app::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
+    bbs::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
   }
   tui::RestoreRect(1, 20, tui::kColumns, 22, below);
-  text = app::WorkingRecord.Description;
+  text = bbs::WorkingRecord.Description;
   ShowValue(9, tui::LeftJustify(text.substr(0, 58), 58, ' '));
 }
 
 void RefreshBlocks() {
   const int64_t size = DiskSize();
-  app::WorkingRecord.Blocks =
+  bbs::WorkingRecord.Blocks =
       size > 0 ? static_cast<uint16_t>(std::min<int64_t>(size / 128 + 1, 65535)) : 0;
   ShowValue(12, SizeText(size, "Offline    "));
-  const uint16_t blocks = app::WorkingRecord.Blocks;
+  const uint16_t blocks = bbs::WorkingRecord.Blocks;
   ShowValue(11, tui::LeftJustify(blocks ? std::to_string(blocks) : "Offline", 11, ' '));
 }
 
@@ -136,7 +136,7 @@ void EditDate() {
   auto& s = tui::FieldSettings;
   s.InsertAtStart = false;
   s.CursorAtStart = true;
-  std::string text = app::WorkingRecord.UploadDate;
+  std::string text = bbs::WorkingRecord.UploadDate;
   for (;;) {
     tui::ReadText(kValueColumn, 14, 8, "", 0, text);
     if (tui::IsValidDate(text)) break;
@@ -144,16 +144,16 @@ void EditDate() {
   }
   // The BBS and the day number read the date by position: "070494" becomes "07/04/94".
   text = tui::DateByPosition(text);
-  app::WorkingRecord.UploadDate = text;
+  bbs::WorkingRecord.UploadDate = text;
   ShowValue(14, text);
-  app::WorkingRecord.UploadDay = app::DayNumberOfDate(text);
-  ShowValue(15, std::to_string(app::WorkingRecord.UploadDay) + "     ");
+  bbs::WorkingRecord.UploadDay = bbs::DayNumberOfDate(text);
+  ShowValue(15, std::to_string(bbs::WorkingRecord.UploadDay) + "     ");
   s.InsertAtStart = true;
   s.CursorAtStart = false;
 }
 
 void EditStatus() {
-  uint8_t& flags = app::WorkingRecord.StatusFlags;
+  uint8_t& flags = bbs::WorkingRecord.StatusFlags;
   int choice = (flags & 2) ? 3 : (flags & 1) ? 2 : 1;
   tui::ChoiceMenu(kValueColumn, 16, "", "Validated Not_Validated Owner_Restricted", choice);
   flags = choice == 3 ? 2 : choice == 2 ? 1 : 0;
@@ -163,27 +163,27 @@ void EditStatus() {
 // The record as it stands on disk now, with only the fields the sysop changed (edited
 // differs from original) taken over: what the BBS changed meanwhile, a download counted
 // while the description was typed, is kept.
-app::FileEntry MergeEdits(const app::FileEntry& original, const app::FileEntry& edited,
-                          app::FileEntry fresh) {
-  const auto take = [&](auto app::FileEntry::*field) {
+bbs::FileEntry MergeEdits(const bbs::FileEntry& original, const bbs::FileEntry& edited,
+                          bbs::FileEntry fresh) {
+  const auto take = [&](auto bbs::FileEntry::*field) {
     if (edited.*field != original.*field) fresh.*field = edited.*field;
   };
-  take(&app::FileEntry::FileName);
-  take(&app::FileEntry::Description);
-  take(&app::FileEntry::Downloads);
-  take(&app::FileEntry::Blocks);
-  take(&app::FileEntry::UploadedBy);
-  take(&app::FileEntry::UploadDate);
-  take(&app::FileEntry::UploadDay);
-  take(&app::FileEntry::StatusFlags);
-  take(&app::FileEntry::FilePoints);
+  take(&bbs::FileEntry::FileName);
+  take(&bbs::FileEntry::Description);
+  take(&bbs::FileEntry::Downloads);
+  take(&bbs::FileEntry::Blocks);
+  take(&bbs::FileEntry::UploadedBy);
+  take(&bbs::FileEntry::UploadDate);
+  take(&bbs::FileEntry::UploadDay);
+  take(&bbs::FileEntry::StatusFlags);
+  take(&bbs::FileEntry::FilePoints);
   return fresh;
 }
 
 }  // namespace
 
 void ShowFileRecord() {
-  const app::FileEntry& e = app::WorkingRecord;
+  const bbs::FileEntry& e = bbs::WorkingRecord;
   tui::DrawFilledBox(2, 6, 79, 19, 9, 1, 1);
   tui::WriteCentredIn(4, 76, 6, 15, 4, " Press ESC to exit ");
   const int64_t size = DiskSize();
@@ -211,7 +211,7 @@ void EditCurrentField() {
   SetEditSettings(true, {15, 1}, {11, 1});
   tui::FieldSettings.ZeroShowsEmpty = false;
   tui::FieldSettings.MessageRow = 25;
-  app::FileEntry& e = app::WorkingRecord;
+  bbs::FileEntry& e = bbs::WorkingRecord;
   switch (DetailField) {
     case 1:
       EditName();
@@ -265,21 +265,21 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 12, 75, 14, 9, 1, 1);
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, true));
 
-  DirFile dir;
-  if (int error = OpenDirFile(dir_path, dir); error != 0) {
+  bbs::DirFile dir;
+  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
     NotFound(dir_path, error, 13, 11, 0);
     return;
   }
-  if (index < 1 || index > RecordCount(dir) - 1) {
+  if (index < 1 || index > bbs::RecordCount(dir) - 1) {
     // No such entry: reading past the end would be a fatal read fault.
-    CloseDirFile(dir);
+    bbs::CloseDirFile(dir);
     NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
-  WriteWorkingHeader(dir);
-  const app::FileEntry original = ReadRecord(dir, index);
-  app::WorkingRecord = original;
-  CloseDirFile(dir);
+  bbs::WriteWorkingHeader(dir);
+  const bbs::FileEntry original = bbs::ReadRecord(dir, index);
+  bbs::WorkingRecord = original;
+  bbs::CloseDirFile(dir);
 
   ShowFileRecord();
   auto& s = tui::FieldSettings;
@@ -299,21 +299,21 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (int error = OpenDirFile(dir_path, dir); error != 0) {
+  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
     NotFound(dir_path, error, 14, 11, 1);
     return;
   }
-  if (index > RecordCount(dir) - 1) {
+  if (index > bbs::RecordCount(dir) - 1) {
     // The list was shortened while the entry was being edited: writing it past the new
     // end would fill the gap with records of zeros.
-    CloseDirFile(dir);
+    bbs::CloseDirFile(dir);
     NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
-  app::WorkingRecord = MergeEdits(original, app::WorkingRecord, ReadRecord(dir, index));
-  WriteRecord(dir, index, app::WorkingRecord);
-  WriteWorkingHeader(dir);
-  CloseDirFile(dir);
+  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, bbs::ReadRecord(dir, index));
+  bbs::WriteRecord(dir, index, bbs::WorkingRecord);
+  bbs::WriteWorkingHeader(dir);
+  bbs::CloseDirFile(dir);
   tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
 }
 

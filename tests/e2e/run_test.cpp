@@ -118,6 +118,9 @@ TEST_F(EndToEnd, EveryFatalSignalGivesTheTerminalBack) {
       "esac";
   const int signals[] = {SIGQUIT, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1,
                          SIGUSR2, SIGALRM, SIGTERM, SIGHUP, SIGINT};
+  // Keeps the tmux server up between the sessions: one that ends with the last session
+  // races with the next session's start.
+  e2e::TmuxSession keeper({"sleep", "60"}, dir_.string());
   for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
     e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
@@ -231,6 +234,42 @@ TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor(" Area #2 : ")) << s.Capture();
   EXPECT_EQ(s.Lines(), before);
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+// F2 (with an area's detail), F3 and F10 each come back to the area list as it was.
+TEST_F(EndToEnd, TotalsDriveAndSystemScreensReturnToTheSameArea) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());
+  ToAreaList(s);
+  s.SendKeys({"Down"});
+  ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+  const auto before = s.Lines();
+  auto back_on_the_list = [&] {
+    ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+    EXPECT_EQ(s.Lines(), before);
+  };
+
+  s.SendKeys({"F2"});
+  ASSERT_TRUE(s.WaitFor("Average per area")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Files this area:")) << s.Capture();
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitFor("Press <CR> for Info")) << s.Capture();
+  s.SendKeys({"Escape"});
+  back_on_the_list();
+
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitFor("Drive Information")) << s.Capture();
+  EXPECT_NE(s.Capture().find("Total Free:"), std::string::npos);
+  s.SendKeys({"x"});
+  back_on_the_list();
+
+  s.SendKeys({"F10"});
+  ASSERT_TRUE(s.WaitFor("Memory available")) << s.Capture();
+  s.SendKeys({"x"});
+  back_on_the_list();
+
   s.SendKeys({"Escape"});
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }

@@ -1,14 +1,11 @@
-#include "app/areas_data.h"
+#include "bbs/areas_data.h"
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/startup.h"
-#include "tui/keys.h"
-#include "tui/screen.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "tui/text.h"
 
-namespace app {
+namespace bbs {
 
 std::vector<AreaRow> AreaTable;
 
@@ -16,16 +13,6 @@ namespace {
 
 std::string FboardsPath() {
   return FboardsDirectory + "FBOARDS.DAT";
-}
-
-// The area table cannot be built without FBOARDS.DAT: say so and end the run.
-[[noreturn]] void FboardsUnreadable(int error) {
-  tui::ClearWorkArea();
-  tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
-  tui::ClearRect(1, 25, 80, 25, 14, 1);
-  tui::WriteCentred(25, 14, 1, "Press any key");
-  tui::GetKey();
-  EndProgram(1, "error reading " + FboardsPath() + " - DOS error " + std::to_string(error));
 }
 
 }  // namespace
@@ -36,22 +23,26 @@ std::string AreaRowText(int number, const AreaRecord& area) {
          tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
 }
 
-void LoadAreaTable() {
-  AreaTable.clear();
+int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
   dos::File file;
-  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) {
-    FboardsUnreadable(error);
-  }
-  // Whole records only: the BBS may be appending an area while the table is read, and a
+  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) return error;
+  // Whole records only: the BBS may be appending an area while the file is read, and a
   // record not yet complete is left for the next pass.
   uint8_t bytes[kAreaRecordSize];
   for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
     const AreaRecord area = DecodeAreaRecord(bytes);
-    if (area.AreaName.empty()) continue;
-    const int number = static_cast<int>(AreaTable.size());
-    AreaTable.push_back({AreaRowText(number, area), record});
+    if (!area.AreaName.empty()) each(record, area);
   }
   dos::Close(file);
+  return dos::kOk;
+}
+
+int ReadAreaTable() {
+  AreaTable.clear();
+  return ForEachArea([](int32_t record, const AreaRecord& area) {
+    const int number = static_cast<int>(AreaTable.size());
+    AreaTable.push_back({AreaRowText(number, area), record});
+  });
 }
 
 int32_t AreaRecordCount(int* error) {
@@ -98,4 +89,4 @@ std::string DirFilePath(const AreaRecord& area) {
   return EnsureDirectory(area.DownloadPath) + name + ".DIR";
 }
 
-}  // namespace app
+}  // namespace bbs

@@ -1,14 +1,14 @@
-// The program's own stops (no BBS, FBOARDS.DAT unreadable, ...): the screen mode is put
-// back, the terminal given back, and the run ends with the code given.
+// Program ends: the handler tests install, then the terminal given back and exit.
+#include "tui/endprogram.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
-#include "app/startup.h"
 #include "tui/display.h"
 #include "tui/screen.h"
 
-namespace app {
+namespace tui {
 namespace {
 
 std::function<void(int)>& Handler() {
@@ -30,4 +30,4 @@ void EndProgram(int code, const std::string& report) {
   std::exit(code);
 }
 
-}  // namespace app
+}  // namespace tui

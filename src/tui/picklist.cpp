@@ -1,4 +1,4 @@
-#include "areas/picklist.h"
+#include "tui/picklist.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,12 +6,9 @@
 #include "tui/field.h"
 #include "tui/screen.h"
 
-namespace areas {
+namespace tui {
 
 namespace {
-
-using tui::KeyCode;
-namespace key = tui::key;
 
 constexpr int kDefaultTopRow = 2;
 constexpr int kDefaultPageRows = 21;
@@ -310,4 +307,4 @@ void SetListFieldSettings() {
   settings.BoxColours = {9, 1};
 }
 
-}  // namespace areas
+}  // namespace tui
