@@ -21,10 +21,15 @@ struct HeadlessDisplay : Display {
   int presents = 0;
   int beeps = 0;
   int suspends = 0;
+  int resumes = 0;
+  int suspended_key_waits = 0;
   void Present() override { ++presents; }
   bool PollEvent(InputEvent& event, int timeout_ms) override;
   void Beep() override { ++beeps; }
   void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  // Takes one event of the script, as the real wait takes one key.
+  void KeyWaitWhileSuspended() override;
 };
 
 // Installs a fresh headless display with a cleared grid and returns it.
