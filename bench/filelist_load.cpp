@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/globals.h"
-#include "app/records.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/load.h"
 #include "support/process.h"
@@ -31,8 +31,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-void AppendEntry(std::string& bytes, const app::FileEntry& entry) {
-  const auto raw = app::EncodeFileEntry(entry);
+void AppendEntry(std::string& bytes, const bbs::FileEntry& entry) {
+  const auto raw = bbs::EncodeFileEntry(entry);
   bytes.append(raw.begin(), raw.end());
 }
 
@@ -50,23 +50,23 @@ struct Installation {
     std::string error;
     if (!dos::MapDrive('C', root.string(), &error)) throw std::runtime_error(error);
     dos::ChangeDirectory("C:\\");
-    app::AreaRecord area;
+    bbs::AreaRecord area;
     area.AreaName = "Thirty thousand files";
     area.DirFileName = "BIG";
     area.DownloadPath = "C:\\FILES\\BIG\\";
-    const auto raw = app::EncodeAreaRecord(area);
+    const auto raw = bbs::EncodeAreaRecord(area);
     WriteFile(root / "plx" / "FBOARDS.DAT", std::string(raw.begin(), raw.end()));
-    app::FboardsDirectory = "C:\\PLX\\";
+    bbs::FboardsDirectory = "C:\\PLX\\";
 
     std::string dir;
-    app::FileEntry header = app::BlankFileEntry();
+    bbs::FileEntry header = bbs::BlankFileEntry();
     header.Blocks = kEntries;
     AppendEntry(dir, header);
     for (int i = 1; i <= kEntries; ++i) {
       std::string number = std::to_string(i);
       number.insert(0, 5 - number.size(), '0');
       WriteFile(folder / ("f" + number + ".zip"), std::string(static_cast<size_t>(i % 997), 'x'));
-      app::FileEntry entry = app::BlankFileEntry();
+      bbs::FileEntry entry = bbs::BlankFileEntry();
       entry.FileName = "F" + number + "  .ZIP";
       entry.Description = "Entry number " + number + " with a description of some length";
       entry.Downloads = static_cast<uint16_t>(i % 1500);

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/globals.h"
+#include "bbs/state.h"
 #include "filelist/editor.h"
 #include "filelist/load.h"
 #include "tui/display.h"
@@ -65,8 +65,8 @@ Counts MeasureKeys() {
     row.resize(77);
     filelist::FileList.push_back(row);
   }
-  app::CurrentArea.AreaName = "Thirty thousand files";
-  app::CurrentArea.DownloadPath = "C:\\FILES\\BIG\\";
+  bbs::CurrentArea.AreaName = "Thirty thousand files";
+  bbs::CurrentArea.DownloadPath = "C:\\FILES\\BIG\\";
 
   int master = -1, slave = -1;
   winsize size{};
@@ -114,7 +114,7 @@ Counts MeasureKeys() {
     counts.page_down = quiet() - after_down;
     (void)!write(master, "\x1b", 1);
   });
-  areas::PickList list;
+  tui::PickList list;
   filelist::FileListScreen({1, 0}, list);
   driver.join();
   tui::UseHeadless();  // closes the pseudo-terminal's renderer

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/records.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
 #include "support/process.h"
@@ -39,11 +39,11 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 std::string AreaBytes() {
-  app::AreaRecord area;
+  bbs::AreaRecord area;
   area.AreaName = "Bench";
   area.DirFileName = "BENCH";
   area.DownloadPath = "C:\\FILES\\";
-  const auto raw = app::EncodeAreaRecord(area);
+  const auto raw = bbs::EncodeAreaRecord(area);
   return std::string(raw.begin(), raw.end());
 }
 
@@ -56,15 +56,15 @@ const Fixture& TheFixture() {
     dos::ClearDrives();
     std::string error;
     if (!dos::MapDrive('C', f.root.string(), &error)) std::abort();
-    app::FboardsDirectory = "C:\\PLX\\";
+    bbs::FboardsDirectory = "C:\\PLX\\";
     WriteFile(f.root / "PLX" / "FBOARDS.DAT", AreaBytes());
 
     std::mt19937 rng(7041994);
     const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
     std::string names;
-    app::FileEntry header = app::BlankFileEntry();
+    bbs::FileEntry header = bbs::BlankFileEntry();
     header.Blocks = kEntries;
-    auto raw = app::EncodeFileEntry(header);
+    auto raw = bbs::EncodeFileEntry(header);
     f.dir_bytes.assign(raw.begin(), raw.end());
     f.points_bytes = f.dir_bytes;
     for (int i = 0; i < kEntries; ++i) {
@@ -72,18 +72,18 @@ const Fixture& TheFixture() {
       for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) base += alphabet[rng() % 37];
       const std::string name = base + "." + std::string(1, alphabet[rng() % 26]) + "IP";
       names += name + "\n";
-      app::FileEntry e = app::BlankFileEntry();
-      e.FileName = app::PadFileName(name);
+      bbs::FileEntry e = bbs::BlankFileEntry();
+      e.FileName = bbs::PadFileName(name);
       e.Description = "A file for the benchmark";
       e.Blocks = static_cast<uint16_t>(rng() % 65536);
       e.UploadedBy = "Sysop";
       e.UploadDate = "07/04/94";
       e.UploadDay = 3471;
       e.Downloads = static_cast<uint16_t>(rng() % 2);
-      raw = app::EncodeFileEntry(e);
+      raw = bbs::EncodeFileEntry(e);
       f.dir_bytes.append(raw.begin(), raw.end());
       e.FilePoints = i == kEntries - 1 ? 5 : 0;
-      raw = app::EncodeFileEntry(e);
+      raw = bbs::EncodeFileEntry(e);
       f.points_bytes.append(raw.begin(), raw.end());
     }
     WriteFile(f.root / "names.txt", names);

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/helpers.h"
-#include "app/records.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
 #include "dos/dos.h"
 #include "tools/archive_writers.h"
 #include "tools/demo_areas.h"
@@ -110,20 +110,20 @@ std::vector<ArchiveMember> MembersFor(const DemoFile& f, const year_month_day& d
                                              static_cast<int>(static_cast<unsigned>(date.month())),
                                              static_cast<int>(static_cast<unsigned>(date.day())));
   const uint16_t dos_time = dos::PackDosTime(10, 30, 0);
-  const std::string base = app::PathPart(2, f.name);
+  const std::string base = bbs::PathPart(2, f.name);
   std::vector<ArchiveMember> members = {
       {"README.TXT", DemoText(std::string(f.description), 900), dos_date, dos_time},
       {"FILE_ID.DIZ", std::string(f.description) + "\r\n", dos_date, dos_time},
       {base + ".EXE", DemoBinary(f.name, static_cast<size_t>(f.size)), dos_date, dos_time},
   };
-  if (app::PathPart(3, f.name) == ".ZIP") {
+  if (bbs::PathPart(3, f.name) == ".ZIP") {
     members.push_back({"DOCS/MANUAL.TXT", DemoText(base + " manual", 1500), dos_date, dos_time});
   }
   return members;
 }
 
 std::string Builder::Contents(const DemoFile& f, const year_month_day& date) const {
-  const std::string ext = app::PathPart(3, f.name);
+  const std::string ext = bbs::PathPart(3, f.name);
   const size_t size = static_cast<size_t>(f.size);
   if (ext == ".ZIP") return WriteZip(MembersFor(f, date));
   if (ext == ".ARC" || ext == ".PAK") return WriteArc(MembersFor(f, date));
@@ -150,7 +150,7 @@ void Builder::BuildArea(const DemoArea& area) {
     files_bbs += name + "  " + (f->files_bbs_text ? f->files_bbs_text : f->description) + "\r\n";
   }
   if (!files_bbs.empty()) files_bbs += '\x1A';
-  std::vector<std::array<uint8_t, app::kFileEntrySize>> records;
+  std::vector<std::array<uint8_t, bbs::kFileEntrySize>> records;
   for (const DemoFile* f = area.files; f && f->name; ++f) {
     const year_month_day date = DateOf(*f);
     const bool is_files_bbs = std::string(f->name) == "FILES.BBS";
@@ -161,17 +161,17 @@ void Builder::BuildArea(const DemoArea& area) {
       SetTime(path, date, is_files_bbs ? 9 : 12);
     }
     if (!f->listed) continue;
-    app::FileEntry e = app::BlankFileEntry();
-    e.FileName = app::PadFileName(f->name);
+    bbs::FileEntry e = bbs::BlankFileEntry();
+    e.FileName = bbs::PadFileName(f->name);
     e.Description = f->description;
     e.Downloads = f->downloads;
     e.Blocks = f->on_disk && !bytes.empty() ? static_cast<uint16_t>(bytes.size() / 128 + 1) : 0;
     e.UploadedBy = f->uploader ? f->uploader : kSysop;
     e.UploadDate = DateText(date);
-    e.UploadDay = app::DayNumberOfDate(e.UploadDate);
+    e.UploadDay = bbs::DayNumberOfDate(e.UploadDate);
     e.StatusFlags = f->status_flags;
     e.FilePoints = f->points;
-    records.push_back(app::EncodeFileEntry(e));
+    records.push_back(bbs::EncodeFileEntry(e));
   }
   std::error_code ec;
   if (!files_bbs.empty() && !fs::exists(folder / "FILES.BBS", ec)) {
@@ -179,10 +179,10 @@ void Builder::BuildArea(const DemoArea& area) {
     SetTime(folder / "FILES.BBS", today, 9);
   }
   if (area.dir_kind == DirKind::kMissing) return;
-  app::FileEntry header = app::BlankFileEntry();
+  bbs::FileEntry header = bbs::BlankFileEntry();
   if (area.dir_kind == DirKind::kHeaderOnly) records.clear();
   header.Blocks = static_cast<uint16_t>(records.size());
-  const auto header_bytes = app::EncodeFileEntry(header);
+  const auto header_bytes = bbs::EncodeFileEntry(header);
   std::string dir_bytes(header_bytes.begin(), header_bytes.end());
   for (const auto& r : records) dir_bytes.append(r.begin(), r.end());
   std::string dir_name = area.dir_file_name;
@@ -197,9 +197,9 @@ void Builder::BuildArea(const DemoArea& area) {
 }
 
 void Builder::BuildStatus() {
-  std::vector<uint8_t> bytes(app::kStatusRecordSize, 0);
-  app::StatusRecord status{kSecondaryDir, kPrimaryDir, kBbsName, kSysop, "2.6d"};
-  app::EncodeStatusRecord(status, bytes.data());
+  std::vector<uint8_t> bytes(bbs::kStatusRecordSize, 0);
+  bbs::StatusRecord status{kSecondaryDir, kPrimaryDir, kBbsName, kSysop, "2.6d"};
+  bbs::EncodeStatusRecord(status, bytes.data());
   const fs::path path = Host(std::string(kMainDir) + "STATUS.DAT");
   Write(path, std::string(bytes.begin(), bytes.end()));
   SetTime(path, today, 8);
@@ -208,11 +208,11 @@ void Builder::BuildStatus() {
 void Builder::BuildFboards() {
   std::string bytes;
   for (const DemoArea* a = DemoAreas(); a->name; ++a) {
-    app::AreaRecord r = app::DecodeAreaRecord(std::array<uint8_t, app::kAreaRecordSize>{}.data());
+    bbs::AreaRecord r = bbs::DecodeAreaRecord(std::array<uint8_t, bbs::kAreaRecordSize>{}.data());
     if (a->free_slot) {
       // A deleted area: its length byte is 0, its old text is still there.
       r.AreaName = a->name;
-      auto raw = app::EncodeAreaRecord(r);
+      auto raw = bbs::EncodeAreaRecord(r);
       raw[0] = 0;
       bytes.append(raw.begin(), raw.end());
       continue;
@@ -222,7 +222,7 @@ void Builder::BuildFboards() {
     r.DownloadPath = a->download_path;
     r.UploadPath = "C:\\PLX\\UPLOAD\\";
     r.AreaFlags = a->cd_rom ? 1 : 0;
-    const auto raw = app::EncodeAreaRecord(r);
+    const auto raw = bbs::EncodeAreaRecord(r);
     bytes.append(raw.begin(), raw.end());
   }
   const fs::path path = Host(std::string(kPrimaryDir) + "FBOARDS.DAT");

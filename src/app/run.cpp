@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/demo.h"
-#include "app/globals.h"
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/display.h"
 #include "tui/field.h"
@@ -179,7 +179,6 @@ void InitialiseModules() {
 
 void RunProgram(const std::optional<std::string>& bbs_dir) {
   StartUp(bbs_dir);
-  CurrentFilePath.clear();
   tui::SetMouseTextCursor(29);
   tui::CursorOff();
   areas::CreateMissingDirFiles();
@@ -187,7 +186,7 @@ void RunProgram(const std::optional<std::string>& bbs_dir) {
   tui::ShowTitleScreen();
   areas::AreaListScreen();
   tui::CursorNormal();
-  std::string start = StartupDirectory;
+  std::string start = bbs::StartupDirectory;
   if (start.size() > 3 && start.back() == '\\') start.pop_back();
   dos::ChangeDirectory(start);  // a failure here is not reported
   tui::RestoreScreenMode();

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/records.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
+#include "tui/endprogram.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kWrittenFor = "2.6d";
   if (error_title) tui::WriteCentred(12, 11, 3, " ERROR ");
   tui::WriteCentred(13, 15, 1, message);
   tui::PauseOrKey(5000);
-  EndProgram(0);
+  tui::EndProgram(0);
 }
 
 // Host folders that are no disks: walking them would list kernel objects for ever.
@@ -88,18 +89,18 @@ std::string CanonicalHost(const std::string& host) {
 }
 
 void VersionCheck() {
-  if (BbsVersion != kWrittenFor) {
+  if (bbs::BbsVersion != kWrittenFor) {
     tui::WriteCentred(15, 11, 1, "MORVEL was written for P.L.X. BBS v2.6d");
-    tui::WriteCentred(16, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + BbsVersion);
+    tui::WriteCentred(16, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + bbs::BbsVersion);
     tui::WriteCentred(18, 14, 1,
                       "Since you are running this program for a different version of P.L.X.");
     tui::WriteCentred(19, 14, 1,
                       "than this program was written for , it \"might not\" be compatible.   ");
   } else {
     tui::WriteCentred(14, 11, 1, "MORVEL was written for P.L.X. BBS v2.6d");
-    tui::WriteCentred(15, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + BbsVersion);
+    tui::WriteCentred(15, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + bbs::BbsVersion);
     tui::WriteAt(17, 19, 11, 1, "MORVEL will use FBOARDS.DAT in : ");
-    tui::WriteAt(50, 19, 14, 1, FboardsDirectory);
+    tui::WriteAt(50, 19, 14, 1, bbs::FboardsDirectory);
   }
   tui::WriteCentred(21, 11, 3, " Press any key ");
   tui::GetKey();
@@ -108,18 +109,18 @@ void VersionCheck() {
 // True when the stored data directory holds FBOARDS.DAT. An empty entry names no
 // directory (it would otherwise stand for the root of the current drive).
 bool HoldsFboards(const std::string& stored) {
-  return !stored.empty() && FileExists(EnsureDirectory(stored) + "FBOARDS.DAT");
+  return !stored.empty() && bbs::FileExists(bbs::EnsureDirectory(stored) + "FBOARDS.DAT");
 }
 
-void TakeOver(const StatusRecord& record, const std::string& stored_dir) {
-  SysopName = record.SysopName;
-  BbsName = record.BbsName;
-  BbsVersion = record.BbsVersion;
-  PrimaryDataDir = record.PrimaryDataDir;
-  SecondaryDataDir = record.SecondaryDataDir;
+void TakeOver(const bbs::StatusRecord& record, const std::string& stored_dir) {
+  bbs::SysopName = record.SysopName;
+  bbs::BbsName = record.BbsName;
+  bbs::BbsVersion = record.BbsVersion;
+  bbs::PrimaryDataDir = record.PrimaryDataDir;
+  bbs::SecondaryDataDir = record.SecondaryDataDir;
   // Every FBOARDS.DAT path is this directory with the name appended, so one stored
   // without its trailing backslash gets it here.
-  FboardsDirectory = AddBackslash(stored_dir);
+  bbs::FboardsDirectory = bbs::AddBackslash(stored_dir);
 }
 
 }  // namespace
@@ -156,20 +157,21 @@ void StartUp(std::optional<std::string> argument) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(3, 6, 78, 21, 9, 1, 1);
   tui::WriteCentred(6, 11, 3, " MORVEL ");
-  StartupDirectory = EnsureDirectory(dos::CurrentDirectory());
+  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
   tui::WriteCentred(7, 14, 1, "The P.L.X. File Area Manager");
-  FboardsDirectory = argument ? EnsureDirectory(*argument) : FindBbsDirectory();
+  bbs::FboardsDirectory = argument ? bbs::EnsureDirectory(*argument) : FindBbsDirectory();
 
   dos::File file;
-  if (OpenForReading(EnsureDirectory(FboardsDirectory) + "STATUS.DAT", file) != dos::kOk) {
-    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + FboardsDirectory, true);
+  if (bbs::OpenForReading(bbs::EnsureDirectory(bbs::FboardsDirectory) + "STATUS.DAT", file) !=
+      dos::kOk) {
+    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + bbs::FboardsDirectory, true);
   }
   // A short file reads as zeros past its end: its fields are then empty, and the version
   // warning shows that the record is not what it should be.
-  std::vector<uint8_t> bytes(kStatusRecordSize, 0);
+  std::vector<uint8_t> bytes(bbs::kStatusRecordSize, 0);
   dos::Read(file, bytes.data(), bytes.size());
-  const StatusRecord record = DecodeStatusRecord(bytes.data());
-  SysopName = record.SysopName;
+  const bbs::StatusRecord record = bbs::DecodeStatusRecord(bytes.data());
+  bbs::SysopName = record.SysopName;
   if (HoldsFboards(record.PrimaryDataDir)) TakeOver(record, record.PrimaryDataDir);
   if (HoldsFboards(record.SecondaryDataDir) && record.SecondaryDataDir != record.PrimaryDataDir) {
     TakeOver(record, record.SecondaryDataDir);

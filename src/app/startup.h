@@ -1,9 +1,8 @@
 // Start-up: the title box, the BBS main directory (the argument, or a search of every
 // mapped drive for STATUS.DAT), the STATUS.DAT take-over, where FBOARDS.DAT lives, and the
-// version check. Also the one way the program ends early.
+// version check.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,12 +17,5 @@ std::string FindBbsDirectory();
 // The deepest folder the search goes into: the full DOS path of a directory ("C:\A\B")
 // is at most 66 characters, as DOS allows (a 64-character path after the drive's "C:").
 constexpr size_t kMaxDosDirectory = 66;
-
-// Ends the program at once with the exit code: the screen mode is restored and the
-// terminal closed. Does not return.
-[[noreturn]] void EndProgram(int code);
-// Replaces what EndProgram does (tests make it throw); an empty handler restores the
-// default.
-void SetEndProgramHandler(std::function<void(int)> handler);
 
 }  // namespace app

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "app/areas_data.h"
 #include "areas/missing_dir.h"
-#include "areas/picklist.h"
+#include "bbs/areas_data.h"
 #include "filelist/editor.h"
 #include "filelist/sort.h"
+#include "fileops/data_screens.h"
+#include "tui/picklist.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -31,19 +32,20 @@ void DrawTitleAndKeyBar() {
   tui::ClearRect(1, 1, tui::kColumns, 1, 14, 4);
   tui::WriteCentred(1, 14, 4, "MORVEL - P.L.X. File Area Manager");
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 14, 4);
-  DrawKeyBar(14, " F1        F2        F3        F5        F7        F8        F9        F10     ",
-             {{5, "Sort"},
-              {15, "Tots"},
-              {25, "Spac"},
-              {35, "    "},
-              {45, "    "},
-              {55, "    "},
-              {65, "Chek"},
-              {76, "Info"}},
-             {10, 20, 30, 40, 50, 60, 70});
+  tui::DrawKeyBar(14,
+                  " F1        F2        F3        F5        F7        F8        F9        F10     ",
+                  {{5, "Sort"},
+                   {15, "Tots"},
+                   {25, "Spac"},
+                   {35, "    "},
+                   {45, "    "},
+                   {55, "    "},
+                   {65, "Chek"},
+                   {76, "Info"}},
+                  {10, 20, 30, 40, 50, 60, 70});
 }
 
-void DrawFrame(const PickList& list) {
+void DrawFrame(const tui::PickList& list) {
   tui::DrawBox(kFrameLeft, list.Top, kFrameRight, list.Bottom, 14, 1, 1);
   tui::WriteAt(3, list.Top, 14, 1,
                "\xB4   \xB3                                   \xB3"
@@ -66,20 +68,20 @@ void DrawStatus(int32_t index, const std::string& row) {
                     " Area #" + std::to_string(index - 1) + " : " + AreaNameOf(row) + " ");
 }
 
-void DrawRow(const PickList& list, int32_t index, bool highlighted) {
-  const std::string& row = app::AreaTable[index - 1].text;
-  tui::WriteAt(3, RowOnScreen(list, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
+void DrawRow(const tui::PickList& list, int32_t index, bool highlighted) {
+  const std::string& row = bbs::AreaTable[index - 1].text;
+  tui::WriteAt(3, tui::RowOnScreen(list, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
                " " + tui::LeftJustify(row.substr(0, 75), 75, ' '));
   DrawStatus(index, row);
 }
 
-void DrawScrollMarks(const PickList& list) {
+void DrawScrollMarks(const tui::PickList& list) {
   tui::DrawVLine(kFrameRight, list.Top + 2, list.Bottom - 2, 14, 1, 1);
-  DrawScrollArrows(list, kFrameRight, list.Top + 1, list.Bottom - 1, 15, 1, 14, 1);
+  tui::DrawScrollArrows(list, kFrameRight, list.Top + 1, list.Bottom - 1, 15, 1, 14, 1);
 }
 
-PickList AreaPickList() {
-  PickList list;
+tui::PickList AreaPickList() {
+  tui::PickList list;
   list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2, key::F3, key::F9, key::F10};
   list.DrawFrame = DrawFrame;
   list.DrawRow = DrawRow;
@@ -90,19 +92,20 @@ PickList AreaPickList() {
 }  // namespace
 
 void AreaListScreen() {
-  PickList list = AreaPickList();
+  tui::PickList list = AreaPickList();
   for (;;) {
-    app::AreaTable.clear();
-    SetListFieldSettings();
+    bbs::AreaTable.clear();
+    tui::SetListFieldSettings();
     tui::ShowTitleScreen();
     DrawLoadingBox();
     DrawTitleAndKeyBar();
-    app::LoadAreaTable();
-    const PickResult result = RunPickList(list, static_cast<int32_t>(app::AreaTable.size()));
-    app::AreaRef chosen;
-    if (result.index != 0) chosen = {result.index, app::AreaTable[result.index - 1].record};
-    app::AreaTable.clear();
-    app::AreaTable.shrink_to_fit();
+    fileops::LoadAreaTable();
+    const tui::PickResult result =
+        tui::RunPickList(list, static_cast<int32_t>(bbs::AreaTable.size()));
+    bbs::AreaRef chosen;
+    if (result.index != 0) chosen = {result.index, bbs::AreaTable[result.index - 1].record};
+    bbs::AreaTable.clear();
+    bbs::AreaTable.shrink_to_fit();
     switch (result.key) {
       case key::Enter:
       case key::LeftButton:

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "app/areas_data.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/startup.h"
+#include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/detail.h"
-#include "filelist/dirfile.h"
 #include "filelist/sort.h"
+#include "tui/endprogram.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 
@@ -27,49 +27,49 @@ bool AskYes(int x, int y, const std::string& prompt) {
 [[noreturn]] void NoFboards() {
   tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 1);
   tui::WriteCentred(13, 7, 1,
-                    app::EnsureDirectory(app::FboardsDirectory) +
+                    bbs::EnsureDirectory(bbs::FboardsDirectory) +
                         "FBOARDS.DAT not found.  MORVEL is useless without it.");
   tui::CursorNormal();
   // Held until a key, so that the reason is read before the screen is given back.
   tui::GetKey();
-  app::EndProgram(0);
+  tui::EndProgram(0);
 }
 
 // The header and the one entry, describing FILES.BBS, of a new .DIR file.
-void WriteNewDirFile(filelist::DirFile& dir) {
-  app::FileEntry header = app::BlankFileEntry();
+void WriteNewDirFile(bbs::DirFile& dir) {
+  bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = 1;
-  app::FileEntry entry = app::BlankFileEntry();
+  bbs::FileEntry entry = bbs::BlankFileEntry();
   entry.FileName = "FILES   .BBS";
   entry.Description = "File listing of this area";
-  entry.UploadedBy = app::SysopName.substr(0, 36);
-  entry.UploadDate = app::TodayString();
+  entry.UploadedBy = bbs::SysopName.substr(0, 36);
+  entry.UploadDate = bbs::TodayString();
   const std::string& d = entry.UploadDate;
   entry.UploadDay =
-      app::DayNumber(app::ParseNumber(d.substr(0, 2)), app::ParseNumber(d.substr(3, 2)),
-                     app::ParseNumber(d.substr(6, 2)));
-  filelist::WriteRecord(dir, 0, header);
-  filelist::WriteRecord(dir, 1, entry);
+      bbs::DayNumber(bbs::ParseNumber(d.substr(0, 2)), bbs::ParseNumber(d.substr(3, 2)),
+                     bbs::ParseNumber(d.substr(6, 2)));
+  bbs::WriteRecord(dir, 0, header);
+  bbs::WriteRecord(dir, 1, entry);
 }
 
-void WalkArea(const app::AreaRecord& area) {
-  const std::string path = app::DirFilePath(area);
+void WalkArea(const bbs::AreaRecord& area) {
+  const std::string path = bbs::DirFilePath(area);
   const std::string shown = path.substr(0, path.size() - 4);  // without ".DIR"
 
   int32_t size = 0;
-  filelist::DirFile dir;
-  const int open_error = filelist::OpenDirFile(path, dir);
+  bbs::DirFile dir;
+  const int open_error = bbs::OpenDirFile(path, dir);
   if (open_error == 0) {
-    size = filelist::RecordCount(dir);
-    filelist::WriteWorkingHeader(dir);
-    filelist::CloseDirFile(dir);
+    size = bbs::RecordCount(dir);
+    bbs::WriteWorkingHeader(dir);
+    bbs::CloseDirFile(dir);
   }
 
   tui::ClearRect(3, 10, 77, 13, 15, 1);
   tui::ClearRect(3, 15, 77, 15, 15, 1);
   tui::WriteCentred(11, 11, 1, area.DownloadPath);
   tui::WriteCentred(13, 14, 1,
-                    "Records in Area : " + app::StripColourCodes(area.AreaName) + " - " +
+                    "Records in Area : " + bbs::StripColourCodes(area.AreaName) + " - " +
                         std::to_string(size - 1));
   if (size > 1) {
     tui::WriteCentred(15, 15, 1, shown + ".DIR file OK, no new .DIR file needed.");
@@ -87,16 +87,16 @@ void WalkArea(const app::AreaRecord& area) {
   if (!AskYes(10, 10, "Create new " + shown + ".DIR" + "? ")) return;
   // The BBS may have added an upload while the question was open; creating the file
   // anew would throw that entry away.
-  if (filelist::OpenDirFile(path, dir) == 0) {
-    const int32_t now = filelist::RecordCount(dir);
-    filelist::CloseDirFile(dir);
+  if (bbs::OpenDirFile(path, dir) == 0) {
+    const int32_t now = bbs::RecordCount(dir);
+    bbs::CloseDirFile(dir);
     if (now > 1) {
       tui::ClearRect(3, 15, 77, 15, 15, 1);
       tui::WriteCentred(15, 15, 1, shown + ".DIR file now holds entries, left as it is.");
       return;
     }
   }
-  if (int error = filelist::CreateDirFile(path, dir); error != 0) {
+  if (int error = bbs::CreateDirFile(path, dir); error != 0) {
     // A read-only drive, say: the sysop is told and the walk goes on.
     tui::ClearRect(3, 15, 77, 15, 15, 1);
     tui::WriteCentred(
@@ -106,7 +106,7 @@ void WalkArea(const app::AreaRecord& area) {
     return;
   }
   WriteNewDirFile(dir);
-  filelist::CloseDirFile(dir);
+  bbs::CloseDirFile(dir);
 }
 
 }  // namespace
@@ -118,11 +118,11 @@ void CreateMissingDirFiles() {
   if (!AskYes(10, 13, "Want to create new .DIR files in Areas without them? ")) return;
 
   int error = 0;
-  const int32_t count = app::AreaRecordCount(&error);
+  const int32_t count = bbs::AreaRecordCount(&error);
   if (count < 0) NoFboards();
   for (int32_t record = 0; record < count; ++record) {
-    app::AreaRecord area;
-    if (!app::ReadAreaRecord(record, area) || filelist::IsBlankAreaRecord(area)) continue;
+    bbs::AreaRecord area;
+    if (!bbs::ReadAreaRecord(record, area) || filelist::IsBlankAreaRecord(area)) continue;
     WalkArea(area);
   }
 }

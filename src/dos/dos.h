@@ -100,21 +100,38 @@ int Open(std::string_view dos_path, File& file, Access access = Access::kReadWri
 // spelled as given; a name with no 8.3 form gives 3 rather than being made invisible or
 // cut short. A folder or a read-only file of that name gives 5.
 int Create(std::string_view dos_path, File& file);
+// Opens a host file for reading only, by its host path: for the command-line archive
+// lister, which is given host paths. A folder gives 5. errno is left as the host set it,
+// so the lister can name the host's reason.
+int OpenHostFile(const std::string& host_path, File& file);
 // Reads up to n bytes; fewer only at the end of the file. A failing read is a fatal disk
 // error (see FatalDiskError).
 size_t Read(File& file, void* buffer, size_t n);
+// Read and a positioned read that report instead of stopping: for copies and archive
+// readers, which say "cannot read" themselves. *got counts the bytes read (0 past the
+// end). TryReadAt leaves the file position alone.
+int TryRead(File& file, void* buffer, size_t n, size_t* got);
+int TryReadAt(File& file, int64_t offset, void* buffer, size_t n, size_t* got);
 // Writes all n bytes; a failing or short write is a fatal disk error.
 void Write(File& file, const void* buffer, size_t n);
 // Writes what it can and reports instead of stopping: the DOS error (39 when the disk is
 // full) and the count written. For copies, which report a full disk themselves.
 int TryWrite(File& file, const void* buffer, size_t n, size_t* written);
 void Seek(File& file, int64_t position);
+int TrySeek(File& file, int64_t position);
 int64_t Tell(File& file);
 int64_t Size(File& file);
 // Cuts the file at the current position.
 void Truncate(File& file);
-// Pushes the file's data to the disk (fsync).
+// Pushes the file's data to the disk (fsync); a failure is a fatal disk error.
 void Flush(File& file);
+// The same, reporting: 29 when the data may not have reached the disk (39 for a full
+// disk). Safe writes need this before they make the new data the file of record.
+int TryFlush(File& file);
+// Makes a name's creation, rename or deletion survive a power cut: an fsync of the folder
+// that holds the path's last component. 29 on failure (39 for a full disk), 3 for a
+// missing folder.
+int FlushFolderOf(std::string_view dos_path);
 void Close(File& file);
 
 // A folder or a read-only file gives 5, as on DOS.
@@ -123,6 +140,13 @@ int Delete(std::string_view dos_path);
 // case of the same file's name), to another drive or host file system 17. An existing
 // file never gets replaced, even one that appears meanwhile.
 int Rename(std::string_view from, std::string_view to);
+// Puts a file in place of another in one step (rename(2)): a crash leaves either the old
+// file or the new one under the name, never neither. Handles open on the old file keep
+// reading the old file. The replaced name keeps its host spelling; a missing target is
+// made as Rename makes it. The folders are flushed before it returns, so the new name
+// survives a power cut. The source must be a file; a target that is a folder or a
+// read-only file gives 5; another drive 17. The same file under both names is a Rename.
+int Replace(std::string_view from, std::string_view to);
 int GetAttributes(std::string_view dos_path, uint8_t* attributes);
 // Only the read-only bit has a host meaning (the owner-write permission).
 int SetAttributes(std::string_view dos_path, uint8_t attributes);
@@ -186,6 +210,35 @@ std::string FindProgram(std::string_view name);
 using FatalHandler = std::function<void(int error, const std::string& file)>;
 void SetFatalHandler(FatalHandler handler);
 [[noreturn]] void FatalDiskError(int error, const std::string& file);
+
+// ---- Fault injection (tests) --------------------------------------------------------
+// Every change the layer makes on a disk first passes an injection point: a create, a
+// write (Write, TryWrite), a flush (Flush, TryFlush, FlushFolderOf and the folder flushes
+// of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a plan to
+// make the Nth point fail with a DOS error, or to end the process there as a crash would,
+// and so proves that a write path leaves every file whole wherever it is cut off.
+enum class FaultOp { kAny, kCreate, kWrite, kFlush, kRename, kTruncate, kDelete };
+enum class FaultAction {
+  kFail,  // the operation changes nothing and reports `error`; the stopping variants
+          // (Write, Flush, Truncate) end the program through FatalDiskError
+  kStop,  // the process ends with kFaultStopExit before the operation takes effect
+  kTear,  // a write puts the first half of its bytes on the disk, then as kStop;
+          // any other operation as kStop
+};
+struct FaultPlan {
+  FaultOp op = FaultOp::kAny;
+  int n = 0;  // the Nth point of that kind since the plan was armed; 0 only counts
+  FaultAction action = FaultAction::kFail;
+  int error = kWriteFault;
+};
+// The exit code of a process ended by kStop or kTear; no DOS error has this number.
+constexpr int kFaultStopExit = 222;
+// Arms a plan and starts the counts afresh; nullopt disarms and keeps the counts readable.
+// Disarmed, a point costs one test of a flag.
+void SetFaultPlan(std::optional<FaultPlan> plan);
+// The points of a kind (kAny: of every kind) passed since the plan was armed, the one
+// that failed or stopped included.
+int FaultPointsPassed(FaultOp op = FaultOp::kAny);
 
 }  // namespace dos
 

@@ -1,5 +1,6 @@
 // Files: shared opens with DOS error numbers, reads and writes that stop the program on a
-// disk error, and the name-level services (delete, rename, attributes, times).
+// disk error (or report it, for callers that handle it), flushes that reach the disk, and
+// the name-level services (delete, rename, replace, attributes, times).
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -41,6 +42,10 @@ int WriteAll(File& file, const void* buffer, size_t n, size_t* written) {
   const char* p = static_cast<const char*>(buffer);
   size_t done = 0;
   int error = kOk;
+  if (int e = FaultPoint(FaultOp::kWrite, file.fd, buffer, n)) {
+    if (written) *written = 0;
+    return e;
+  }
   while (done < n) {
     ssize_t r = ::write(file.fd, p + done, n - done);
     if (r < 0 && errno == EINTR) continue;
@@ -67,6 +72,38 @@ int OpenHost(const std::string& host, int flags, File& file, std::string_view do
   file.fd = fd;
   file.path = FullPath(dos_path);
   return kOk;
+}
+
+// The read loop that Read, TryRead and TryReadAt share (offset < 0: at the file position).
+int ReadAll(File& file, int64_t offset, void* buffer, size_t n, size_t* got) {
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  int error = kOk;
+  while (done < n) {
+    ssize_t r = offset < 0 ? ::read(file.fd, p + done, n - done)
+                           : ::pread(file.fd, p + done, n - done,
+                                     static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      error = IoError(errno, false);
+      break;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  if (got) *got = done;
+  return error;
+}
+
+// fsync of a host folder; file systems that cannot sync folders have nothing to push.
+int FlushHostFolder(const std::string& folder) {
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kPathNotFound : ErrorFromErrno(errno);
+  int error = kOk;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = IoError(errno, true);
+  ::close(fd);
+  return error;
 }
 
 }  // namespace
@@ -99,21 +136,43 @@ int Create(std::string_view dos_path, File& file) {
     // A name DOS could not spell would be invisible once made.
     return kPathNotFound;
   }
+  if (int e = FaultPoint(FaultOp::kCreate)) return e;
   ForgetFolder(r.parent);
   return OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, file, dos_path);
 }
 
-size_t Read(File& file, void* buffer, size_t n) {
-  char* p = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::read(file.fd, p + done, n - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) FatalDiskError(IoError(errno, false), file.path);
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
+int OpenHostFile(const std::string& host_path, File& file) {
+  file = File{};
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = err;
+    return ErrorFromErrno(err);
   }
+  file.fd = fd;
+  file.path = host_path;
+  return kOk;
+}
+
+size_t Read(File& file, void* buffer, size_t n) {
+  size_t done = 0;
+  if (int e = ReadAll(file, -1, buffer, n, &done)) FatalDiskError(e, file.path);
   return done;
+}
+
+int TryRead(File& file, void* buffer, size_t n, size_t* got) {
+  return ReadAll(file, -1, buffer, n, got);
+}
+
+int TryReadAt(File& file, int64_t offset, void* buffer, size_t n, size_t* got) {
+  if (offset < 0) {
+    if (got) *got = 0;
+    return ErrorFromErrno(EINVAL);
+  }
+  return ReadAll(file, offset, buffer, n, got);
 }
 
 void Write(File& file, const void* buffer, size_t n) {
@@ -125,7 +184,11 @@ int TryWrite(File& file, const void* buffer, size_t n, size_t* written) {
 }
 
 void Seek(File& file, int64_t position) {
-  if (::lseek(file.fd, position, SEEK_SET) < 0) FatalDiskError(ErrorFromErrno(errno), file.path);
+  if (int e = TrySeek(file, position)) FatalDiskError(e, file.path);
+}
+
+int TrySeek(File& file, int64_t position) {
+  return ::lseek(file.fd, position, SEEK_SET) < 0 ? ErrorFromErrno(errno) : kOk;
 }
 
 int64_t Tell(File& file) {
@@ -141,14 +204,26 @@ int64_t Size(File& file) {
 }
 
 void Truncate(File& file) {
-  if (::ftruncate(file.fd, Tell(file)) != 0) FatalDiskError(IoError(errno, true), file.path);
+  const int64_t at = Tell(file);
+  if (int e = FaultPoint(FaultOp::kTruncate)) FatalDiskError(e, file.path);
+  if (::ftruncate(file.fd, at) != 0) FatalDiskError(IoError(errno, true), file.path);
 }
 
 void Flush(File& file) {
+  if (int e = TryFlush(file)) FatalDiskError(e, file.path);
+}
+
+int TryFlush(File& file) {
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
   // Files that cannot be synced (pipes, some special files) have nothing to push.
-  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
-    FatalDiskError(IoError(errno, true), file.path);
-  }
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return IoError(errno, true);
+  return kOk;
+}
+
+int FlushFolderOf(std::string_view dos_path) {
+  Resolved r;
+  if (int e = Resolve(dos_path, r)) return e;
+  return FlushHostFolder(r.dos.parts.empty() ? r.host : r.parent);
 }
 
 void Close(File& file) {
@@ -165,6 +240,7 @@ int Delete(std::string_view dos_path) {
   if (int e = Existing(dos_path, r, st)) return e;
   // As on DOS, neither a folder nor a read-only file is deleted.
   if (S_ISDIR(st.st_mode) || (AttributesOf(st) & kReadOnly)) return kAccessDenied;
+  if (int e = FaultPoint(FaultOp::kDelete)) return e;
   ForgetFolder(r.parent);
   if (::unlink(r.host.c_str()) != 0) return ErrorFromErrno(errno);
   return kOk;
@@ -190,6 +266,7 @@ int Rename(std::string_view from, std::string_view to) {
   } else if (!IsValid83(target.dos.parts.back())) {
     return kPathNotFound;
   }
+  if (int e = FaultPoint(FaultOp::kRename)) return e;
   ForgetFolder(source.parent);
   ForgetFolder(target.parent);
   // Never replace a file that appeared meanwhile (another program's, or a name DOS
@@ -203,6 +280,36 @@ int Rename(std::string_view from, std::string_view to) {
   }
   if (result != 0) return errno == EEXIST ? kAccessDenied : ErrorFromErrno(errno);
   return kOk;
+}
+
+int Replace(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  struct stat st;
+  if (int e = Existing(from, source, st)) return e;
+  if (source.dos.parts.empty() || !S_ISREG(st.st_mode)) return kAccessDenied;
+  if (int e = Resolve(to, target)) return e;
+  if (target.dos.drive != source.dos.drive) return kNotSameDevice;
+  if (target.dos.parts.empty()) return kAccessDenied;
+  std::string new_host;
+  if (target.exists) {
+    struct stat old;
+    if (::stat(target.host.c_str(), &old) != 0) return ErrorFromErrno(errno);
+    if (old.st_dev == st.st_dev && old.st_ino == st.st_ino) return Rename(from, to);
+    // Replacing removes the old file, which DOS never allows for a read-only one.
+    if (!S_ISREG(old.st_mode) || (AttributesOf(old) & kReadOnly)) return kAccessDenied;
+    new_host = target.host;
+  } else if (!IsValid83(target.dos.parts.back())) {
+    return kPathNotFound;
+  } else {
+    new_host = Join(target.parent, target.dos.parts.back());
+  }
+  if (int e = FaultPoint(FaultOp::kRename)) return e;
+  ForgetFolder(source.parent);
+  ForgetFolder(target.parent);
+  if (::rename(source.host.c_str(), new_host.c_str()) != 0) return ErrorFromErrno(errno);
+  int error = FlushHostFolder(target.parent);
+  if (error == kOk && source.parent != target.parent) error = FlushHostFolder(source.parent);
+  return error;
 }
 
 int GetAttributes(std::string_view dos_path, uint8_t* attributes) {

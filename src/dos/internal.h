@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos.h"
+
 namespace dos::internal {
 
 struct DriveState {
@@ -78,5 +80,15 @@ uint8_t AttributesOf(const struct stat& st);
 // Packed DOS date (high word) and time (low word) of a host time, local time, clamped to
 // the years 1980 to 2107 the format can hold.
 uint32_t PackFileTime(const struct timespec& t);
+
+// ---- Fault injection ----
+extern bool faults_armed;
+// Counts the point, then fails (a DOS error), stops the process, or lets it go on (0) as
+// the plan says. A torn write puts the first half of data on fd before stopping.
+int FaultHere(FaultOp op, int fd, const void* data, size_t n);
+// The injection point before every change on a disk; one branch while no plan is armed.
+inline int FaultPoint(FaultOp op, int fd = -1, const void* data = nullptr, size_t n = 0) {
+  return __builtin_expect(faults_armed, false) ? FaultHere(op, fd, data, n) : 0;
+}
 
 }  // namespace dos::internal

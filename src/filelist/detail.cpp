@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -44,13 +44,13 @@ void ShowValue(int row, const std::string& text) {
 }
 
 int64_t DiskSize() {
-  return app::FileSizeOf(app::EnsureDirectory(app::CurrentArea.DownloadPath) +
-                         app::WorkingRecord.FileName);
+  return bbs::FileSizeOf(bbs::EnsureDirectory(bbs::CurrentArea.DownloadPath) +
+                         bbs::WorkingRecord.FileName);
 }
 
 std::string SizeText(int64_t size, const char* offline) {
   if (size <= 0) return offline;
-  return tui::LeftJustify(app::GroupThousands(size), 15, ' ');
+  return tui::LeftJustify(bbs::GroupThousands(size), 15, ' ');
 }
 
 const char* StatusText(uint8_t flags) {
@@ -62,7 +62,7 @@ const char* StatusText(uint8_t flags) {
 // "Reading " + the .DIR path, with the CD note for a marked area when asked.
 std::string ReadingLine(const std::string& dir_path, bool cd_note) {
   std::string line = "Reading " + dir_path;
-  if (cd_note && app::CurrentArea.IsMarked()) line += " and filesizes from CD...";
+  if (cd_note && bbs::CurrentArea.IsMarked()) line += " and filesizes from CD...";
   return line;
 }
 
@@ -93,34 +93,34 @@ bool LeftWithEsc() {
 }
 
 void EditName() {
-  std::string text = app::WorkingRecord.FileName;
+  std::string text = bbs::WorkingRecord.FileName;
   tui::ReadUpperText(kValueColumn, 8, 12, "", 0, text);
   // Esc keeps the stored name byte for byte (the reader upper-cases what it is given).
-  if (!LeftWithEsc()) app::WorkingRecord.FileName = app::PadFileName(text).substr(0, 12);
-  ShowValue(8, tui::LeftJustify(app::WorkingRecord.FileName, 12, ' '));
+  if (!LeftWithEsc()) bbs::WorkingRecord.FileName = bbs::PadFileName(text).substr(0, 12);
+  ShowValue(8, tui::LeftJustify(bbs::WorkingRecord.FileName, 12, ' '));
 }
 
 void EditDescription() {
   tui::RectBuffer below;
   tui::SaveRect(1, 20, tui::kColumns, 22, below);
-  std::string text = app::WorkingRecord.Description;
+  std::string text = bbs::WorkingRecord.Description;
   tui::ReadText(2, 20, 78, "", 0, text);
   if (!LeftWithEsc()) {
     // Leading spaces go; a description left empty is stored as "." (none yet).
     const size_t first = text.find_first_not_of(' ');
-    app::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
+    bbs::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
   }
   tui::RestoreRect(1, 20, tui::kColumns, 22, below);
-  text = app::WorkingRecord.Description;
+  text = bbs::WorkingRecord.Description;
   ShowValue(9, tui::LeftJustify(text.substr(0, 58), 58, ' '));
 }
 
 void RefreshBlocks() {
   const int64_t size = DiskSize();
-  app::WorkingRecord.Blocks =
+  bbs::WorkingRecord.Blocks =
       size > 0 ? static_cast<uint16_t>(std::min<int64_t>(size / 128 + 1, 65535)) : 0;
   ShowValue(12, SizeText(size, "Offline    "));
-  const uint16_t blocks = app::WorkingRecord.Blocks;
+  const uint16_t blocks = bbs::WorkingRecord.Blocks;
   ShowValue(11, tui::LeftJustify(blocks ? std::to_string(blocks) : "Offline", 11, ' '));
 }
 
@@ -129,22 +129,22 @@ void EditDate() {
   auto& s = tui::FieldSettings;
   s.InsertAtStart = false;
   s.CursorAtStart = true;
-  std::string text = app::WorkingRecord.UploadDate;
+  std::string text = bbs::WorkingRecord.UploadDate;
   for (;;) {
     tui::ReadText(kValueColumn, 14, 8, "", 0, text);
     if (tui::IsValidDate(text)) break;
     text.clear();
   }
-  app::WorkingRecord.UploadDate = text;
+  bbs::WorkingRecord.UploadDate = text;
   ShowValue(14, text);
-  app::WorkingRecord.UploadDay = app::DayNumberOfDate(text);
-  ShowValue(15, std::to_string(app::WorkingRecord.UploadDay) + "     ");
+  bbs::WorkingRecord.UploadDay = bbs::DayNumberOfDate(text);
+  ShowValue(15, std::to_string(bbs::WorkingRecord.UploadDay) + "     ");
   s.InsertAtStart = true;
   s.CursorAtStart = false;
 }
 
 void EditStatus() {
-  uint8_t& flags = app::WorkingRecord.StatusFlags;
+  uint8_t& flags = bbs::WorkingRecord.StatusFlags;
   int choice = (flags & 2) ? 3 : (flags & 1) ? 2 : 1;
   tui::ChoiceMenu(kValueColumn, 16, "", "Validated Not_Validated Owner_Restricted", choice);
   flags = choice == 3 ? 2 : choice == 2 ? 1 : 0;
@@ -154,7 +154,7 @@ void EditStatus() {
 }  // namespace
 
 void ShowFileRecord() {
-  const app::FileEntry& e = app::WorkingRecord;
+  const bbs::FileEntry& e = bbs::WorkingRecord;
   tui::DrawFilledBox(2, 6, 79, 19, 9, 1, 1);
   tui::WriteCentredIn(4, 76, 6, 15, 4, " Press ESC to exit ");
   const int64_t size = DiskSize();
@@ -182,7 +182,7 @@ void EditCurrentField() {
   SetEditSettings(true, {15, 1}, {11, 1});
   tui::FieldSettings.ZeroShowsEmpty = false;
   tui::FieldSettings.MessageRow = 25;
-  app::FileEntry& e = app::WorkingRecord;
+  bbs::FileEntry& e = bbs::WorkingRecord;
   switch (DetailField) {
     case 1:
       EditName();
@@ -236,20 +236,20 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 12, 75, 14, 9, 1, 1);
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, true));
 
-  DirFile dir;
-  if (OpenDirFile(dir_path, dir) != 0) {
+  bbs::DirFile dir;
+  if (bbs::OpenDirFile(dir_path, dir) != 0) {
     NotFound(dir_path, 13, 11, 0);
     return;
   }
-  if (index < 1 || index > RecordCount(dir) - 1) {
+  if (index < 1 || index > bbs::RecordCount(dir) - 1) {
     // No such entry: reading past the end would be a fatal read fault.
-    CloseDirFile(dir);
+    bbs::CloseDirFile(dir);
     NotFound(dir_path, 13, 11, 0);
     return;
   }
-  WriteWorkingHeader(dir);
-  app::WorkingRecord = ReadRecord(dir, index);
-  CloseDirFile(dir);
+  bbs::WriteWorkingHeader(dir);
+  bbs::WorkingRecord = bbs::ReadRecord(dir, index);
+  bbs::CloseDirFile(dir);
 
   ShowFileRecord();
   auto& s = tui::FieldSettings;
@@ -265,20 +265,20 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (OpenDirFile(dir_path, dir) != 0) {
+  if (bbs::OpenDirFile(dir_path, dir) != 0) {
     NotFound(dir_path, 14, 11, 1);
     return;
   }
-  if (index > RecordCount(dir) - 1) {
+  if (index > bbs::RecordCount(dir) - 1) {
     // The list was shortened while the entry was being edited: writing it past the new
     // end would fill the gap with records of zeros.
-    CloseDirFile(dir);
+    bbs::CloseDirFile(dir);
     NotFound(dir_path, 14, 11, 1);
     return;
   }
-  WriteRecord(dir, index, app::WorkingRecord);
-  WriteWorkingHeader(dir);
-  CloseDirFile(dir);
+  bbs::WriteRecord(dir, index, bbs::WorkingRecord);
+  bbs::WriteWorkingHeader(dir);
+  bbs::CloseDirFile(dir);
   tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filelist/dirfile.h"
+#include "bbs/dirfile.h"
 
 namespace filelist {
 

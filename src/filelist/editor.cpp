@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
@@ -15,6 +15,9 @@
 namespace filelist {
 
 namespace {
+
+// The highlighted entry's file as its row was last drawn.
+std::string current_file_path;
 
 using tui::KeyCode;
 namespace key = tui::key;
@@ -47,17 +50,17 @@ struct Marks {
 };
 
 void DrawKeyBar() {
-  areas::DrawKeyBar(
-      15, " F1        F3        F4        F5        F7        F8        F9        F10     ",
-      {{5, "Sort"},
-       {15, "Del "},
-       {25, "Offl"},
-       {35, "Move"},
-       {45, "View"},
-       {55, "FBBS"},
-       {65, "Lost"},
-       {76, "Dir "}},
-      {10, 20, 30, 40, 50, 60, 70});
+  tui::DrawKeyBar(15,
+                  " F1        F3        F4        F5        F7        F8        F9        F10     ",
+                  {{5, "Sort"},
+                   {15, "Del "},
+                   {25, "Offl"},
+                   {35, "Move"},
+                   {45, "View"},
+                   {55, "FBBS"},
+                   {65, "Lost"},
+                   {76, "Dir "}},
+                  {10, 20, 30, 40, 50, 60, 70});
 }
 
 int32_t CountFiles() {
@@ -76,69 +79,69 @@ void DrawStatusLine() {
   tui::WriteAt(67, kStatusRow, 11, 4, " ESC to Quit ");
 }
 
-void DrawCounters(const areas::PickList& list, const Marks& marks) {
+void DrawCounters(const tui::PickList& list, const Marks& marks) {
   tui::WriteAt(14, kStatusRow, 11, 4, "Selected: ");
   tui::WriteAt(24, kStatusRow, 15, 4, std::to_string(list.CurrentIndex) + "  ");
   tui::WriteAt(31, kStatusRow, 11, 4, "Tagged: ");
   tui::WriteAt(39, kStatusRow, 15, 4, std::to_string(marks.tagged) + "  ");
 }
 
-void DrawFrame(const areas::PickList& list, const app::AreaRef& area) {
+void DrawFrame(const tui::PickList& list, const bbs::AreaRef& area) {
   tui::DrawFilledBox(1, list.Top, tui::kColumns, list.Bottom, 14, 1, 1);
   tui::ClearRect(2, list.Top + 1, tui::kColumns - 1, list.Bottom - 1, 14, 1);
   tui::WriteAt(2, list.Top, 14, 3,
                " Filename      Size    DLD Date      Description                              ");
-  const app::AreaRecord& record = app::CurrentArea;
+  const bbs::AreaRecord& record = bbs::CurrentArea;
   const std::string caption = " Area #" + std::to_string(area.row - 1) + " : " +
-                              record.DownloadPath + " : " + app::StripColourCodes(record.AreaName) +
+                              record.DownloadPath + " : " + bbs::StripColourCodes(record.AreaName) +
                               " ";
   // A long path and name together can outrun the edge; the caption is cut so that it
   // stays between the corners.
   tui::WriteCentred(list.Bottom, 14, 3, caption.substr(0, kCaptionWidth));
 }
 
-void DrawRow(const areas::PickList& list, int32_t index, bool highlighted, const Marks& marks) {
+void DrawRow(const tui::PickList& list, int32_t index, bool highlighted, const Marks& marks) {
   const std::string text =
       tui::LeftJustify(FileList[index - 1].substr(0, kRowWidth), kRowWidth, ' ');
   const bool marked = marks.marked[index - 1];
   const int bg = highlighted ? 0 : (marked ? 4 : 1);
-  const int y = areas::RowOnScreen(list, index);
+  const int y = tui::RowOnScreen(list, index);
   tui::WriteAt(2, y, 15, bg, marked ? "\xFE" : " ");
   for (const RowPiece& piece : kRowPieces) {
     tui::WriteAt(piece.column, y, piece.fg, bg, text.substr(piece.start, piece.length));
   }
   // The highlighted row is drawn last, so this names the highlighted entry's file.
-  app::CurrentFilePath = app::CurrentArea.DownloadPath + text.substr(0, 12);
+  current_file_path = bbs::CurrentArea.DownloadPath + text.substr(0, 12);
 }
 
-void DrawScrollMarks(const areas::PickList& list) {
-  areas::DrawScrollArrows(list, tui::kColumns, 3, 22, 11, 1, 14, 1);
+void DrawScrollMarks(const tui::PickList& list) {
+  tui::DrawScrollArrows(list, tui::kColumns, 3, 22, 11, 1, 14, 1);
 }
 
-areas::KeyOutcome MarkKey(areas::PickList& list, KeyCode code, Marks& marks) {
-  if (list.Count == 0) return areas::KeyOutcome::kIgnored;
+tui::KeyOutcome MarkKey(tui::PickList& list, KeyCode code, Marks& marks) {
+  if (list.Count == 0) return tui::KeyOutcome::kIgnored;
   switch (code) {
     case key::Space: {
       const size_t i = list.CurrentIndex - 1;
       marks.marked[i] = !marks.marked[i];
       marks.tagged += marks.marked[i] ? 1 : -1;
       list.DrawRow(list, list.CurrentIndex, true);
-      return areas::KeyOutcome::kIgnored;
+      return tui::KeyOutcome::kIgnored;
     }
     case key::Ins:
     case key::Del:
       std::fill(marks.marked.begin(), marks.marked.end(), code == key::Ins);
       marks.tagged = code == key::Ins ? list.Count : 0;
-      return areas::KeyOutcome::kRedrawPage;
+      return tui::KeyOutcome::kRedrawPage;
     default:
-      return areas::KeyOutcome::kIgnored;
+      return tui::KeyOutcome::kIgnored;
   }
 }
 
 // What the editor hands an operation: the area, the entry's record number and its name
 // without spaces (FILES.BBS; a name without extension keeps its trailing dot).
 struct Selection {
-  app::AreaRef area;
+  bbs::AreaRef area;
   int32_t index = 0;
   std::string name;
 };
@@ -153,9 +156,9 @@ struct Operation {
 // Keys whose operations are still to come have no run; they reload the list all the same.
 constexpr Operation kOperations[] = {
     {key::Enter, true, false,
-     [](const Selection& s) { EditFileRecord(app::DirFilePath(app::CurrentArea), s.index); }},
+     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
     {key::LeftButton, true, false,
-     [](const Selection& s) { EditFileRecord(app::DirFilePath(app::CurrentArea), s.index); }},
+     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
     {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
     {key::F3, true, true, nullptr},     // remove the entry
     {key::F4, true, false, nullptr},    // take it offline
@@ -169,7 +172,7 @@ constexpr Operation kOperations[] = {
 
 }  // namespace
 
-areas::PickResult FileListScreen(const app::AreaRef& area, areas::PickList& list) {
+tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   Marks marks;
   marks.marked.assign(FileList.size(), false);
   list.AnchorColumn = 1;
@@ -180,16 +183,16 @@ areas::PickResult FileListScreen(const app::AreaRef& area, areas::PickList& list
   list.ExitKeys = {key::Esc, key::RightButton};
   list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F3, key::F4, key::F5,
                      key::F6,    key::F7,         key::F8, key::F9, key::F10};
-  list.DrawFrame = [&area](const areas::PickList& l) { DrawFrame(l, area); };
-  list.DrawRow = [&marks](const areas::PickList& l, int32_t index, bool highlighted) {
+  list.DrawFrame = [&area](const tui::PickList& l) { DrawFrame(l, area); };
+  list.DrawRow = [&marks](const tui::PickList& l, int32_t index, bool highlighted) {
     DrawRow(l, index, highlighted, marks);
   };
   list.DrawScrollMarks = DrawScrollMarks;
-  list.BeforeKey = [&marks](const areas::PickList& l) { DrawCounters(l, marks); };
-  list.OtherKey = [&marks](areas::PickList& l, KeyCode code) { return MarkKey(l, code, marks); };
+  list.BeforeKey = [&marks](const tui::PickList& l) { DrawCounters(l, marks); };
+  list.OtherKey = [&marks](tui::PickList& l, KeyCode code) { return MarkKey(l, code, marks); };
   DrawKeyBar();
   DrawStatusLine();
-  const areas::PickResult result = areas::RunPickList(list, static_cast<int32_t>(FileList.size()));
+  const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(FileList.size()));
   // The callbacks hold this showing's marks; none may outlive it.
   list.DrawFrame = nullptr;
   list.DrawRow = nullptr;
@@ -198,20 +201,20 @@ areas::PickResult FileListScreen(const app::AreaRef& area, areas::PickList& list
   return result;
 }
 
-void EditFileList(const app::AreaRef& area) {
-  areas::PickList list;
+void EditFileList(const bbs::AreaRef& area) {
+  tui::PickList list;
   for (;;) {
     FileList.clear();
-    areas::SetListFieldSettings();
+    tui::SetListFieldSettings();
     tui::ShowTitleScreen();
     tui::ClearRect(1, kStatusRow, tui::kColumns, kStatusRow, 14, 4);
     tui::ClearWorkArea();
     LoadFileList(area);
     tui::DrawBackgroundPattern();
-    const areas::PickResult result = FileListScreen(area, list);
+    const tui::PickResult result = FileListScreen(area, list);
     Selection selection{area, result.index, ""};
     if (result.index != 0) {
-      selection.name = app::RemoveSpaces(FileList[result.index - 1].substr(0, 12));
+      selection.name = bbs::RemoveSpaces(FileList[result.index - 1].substr(0, 12));
     }
     FileList.clear();
     FileList.shrink_to_fit();
@@ -225,6 +228,10 @@ void EditFileList(const app::AreaRef& area) {
       break;
     }
   }
+}
+
+const std::string& CurrentFilePath() {
+  return current_file_path;
 }
 
 }  // namespace filelist

@@ -2,17 +2,22 @@
 // operations that the function keys start on the highlighted entry.
 #pragma once
 
-#include "app/areas_data.h"
-#include "areas/picklist.h"
+#include <string>
+
+#include "bbs/areas_data.h"
+#include "tui/picklist.h"
 
 namespace filelist {
 
 // Runs the editor, reloading the list after every operation, until Esc or the right
 // mouse button.
-void EditFileList(const app::AreaRef& area);
+void EditFileList(const bbs::AreaRef& area);
 
 // One showing of the loaded FileList, starting from the position in `list`; returns the
 // key that ended it and the highlighted index (0 for an empty list).
-areas::PickResult FileListScreen(const app::AreaRef& area, areas::PickList& list);
+tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list);
+
+// The highlighted entry's file as the list last drew it: download path and stored name.
+const std::string& CurrentFilePath();
 
 }  // namespace filelist

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/dirfile.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
-#include "filelist/dirfile.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -30,7 +30,7 @@ void ShowLoadFailure() {
   tui::GetKey();
 }
 
-std::string ReadingText(const app::AreaRecord& area, const std::string& dir_path) {
+std::string ReadingText(const bbs::AreaRecord& area, const std::string& dir_path) {
   std::string text = "Reading " + dir_path;
   if (area.IsMarked()) text += " and Filesizes from CD...";
   return text;
@@ -49,7 +49,7 @@ std::string SizeText(int64_t size) {
   return tui::RightJustify(text, kSizeWidth, ' ');
 }
 
-std::string FileListRow(const app::FileEntry& entry, int64_t size) {
+std::string FileListRow(const bbs::FileEntry& entry, int64_t size) {
   // The number keeps its leading digits when it does not fit its three columns.
   const std::string downloads = std::to_string(entry.Downloads).substr(0, kDownloadsWidth);
   // Name and date are padded so that every row keeps its columns, whatever the length
@@ -68,50 +68,50 @@ std::string FileListRow(const app::FileEntry& entry, int64_t size) {
   return row;
 }
 
-void LoadFileList(const app::AreaRef& area) {
+void LoadFileList(const bbs::AreaRef& area) {
   FileList.clear();
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 9, 75, 16, 9, 1, 1);
   int error = 0;
-  if (!app::ReadAreaRecord(area.record, app::CurrentArea, &error)) {
+  if (!bbs::ReadAreaRecord(area.record, bbs::CurrentArea, &error)) {
     // The record of the area opened before must not stand in for this one: the editor's
     // caption and the operations would name, and act on, the wrong area.
-    app::CurrentArea = app::AreaRecord{};
+    bbs::CurrentArea = bbs::AreaRecord{};
     tui::WriteAt(13, 1, 12, 1, "IOResult " + std::to_string(error));
     ShowLoadFailure();
     return;
   }
-  const app::AreaRecord& record = app::CurrentArea;
+  const bbs::AreaRecord& record = bbs::CurrentArea;
   tui::WriteCentred(10, 14, 1, "Area");
-  tui::WriteCentred(11, 11, 1, app::StripColourCodes(record.AreaName));
+  tui::WriteCentred(11, 11, 1, bbs::StripColourCodes(record.AreaName));
   tui::WriteAt(31, 15, 14, 1, "Files loaded: ");
-  const std::string dir_path = app::DirFilePath(record);
+  const std::string dir_path = bbs::DirFilePath(record);
   tui::WriteCentred(13, 15, 1, ReadingText(record, dir_path));
 
-  DirFile dir;
-  if (OpenDirFile(dir_path, dir) != 0) {
+  bbs::DirFile dir;
+  if (bbs::OpenDirFile(dir_path, dir) != 0) {
     ShowLoadFailure();
     return;
   }
-  const std::string download_dir = app::EnsureDirectory(record.DownloadPath);
-  const int32_t entries = std::max<int32_t>(RecordCount(dir) - 1, 0);
+  const std::string download_dir = bbs::EnsureDirectory(record.DownloadPath);
+  const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
   FileList.reserve(entries);
-  std::vector<uint8_t> chunk(kChunkRecords * app::kFileEntrySize);
-  dos::Seek(dir.file, app::kFileEntrySize);
+  std::vector<uint8_t> chunk(kChunkRecords * bbs::kFileEntrySize);
+  dos::Seek(dir.file, bbs::kFileEntrySize);
   for (int32_t done = 0; done < entries;) {
     const size_t want = std::min<size_t>(kChunkRecords, entries - done);
     const size_t got =
-        dos::Read(dir.file, chunk.data(), want * app::kFileEntrySize) / app::kFileEntrySize;
+        dos::Read(dir.file, chunk.data(), want * bbs::kFileEntrySize) / bbs::kFileEntrySize;
     for (size_t i = 0; i < got; ++i) {
-      const app::FileEntry entry = app::DecodeFileEntry(&chunk[i * app::kFileEntrySize]);
-      FileList.push_back(FileListRow(entry, app::FileSizeOf(download_dir + entry.FileName)));
+      const bbs::FileEntry entry = bbs::DecodeFileEntry(&chunk[i * bbs::kFileEntrySize]);
+      FileList.push_back(FileListRow(entry, bbs::FileSizeOf(download_dir + entry.FileName)));
       tui::WriteAt(45, 15, 15, 1, std::to_string(FileList.size()));
     }
     // A file cut short while it was read ends the list at its last whole record.
     if (got < want) break;
     done += static_cast<int32_t>(got);
   }
-  CloseDirFile(dir);
+  bbs::CloseDirFile(dir);
 }
 
 }  // namespace filelist

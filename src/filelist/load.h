@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/areas_data.h"
-#include "app/records.h"
+#include "bbs/areas_data.h"
+#include "bbs/records.h"
 
 namespace filelist {
 
@@ -18,12 +18,12 @@ extern std::vector<std::string> FileList;
 // Reads the area's record into the current area record and its .DIR file into FileList,
 // with a progress box. A .DIR file that cannot be opened is reported on screen (after a
 // key) and leaves the list empty.
-void LoadFileList(const app::AreaRef& area);
+void LoadFileList(const bbs::AreaRef& area);
 
 // The 8-column size of a row: the byte count right-justified, " Offline" for a missing
 // or empty file, and K, M, G or T units for a count of more than 8 digits.
 std::string SizeText(int64_t size);
 // The row of one entry whose disk file has `size` bytes (-1: absent).
-std::string FileListRow(const app::FileEntry& entry, int64_t size);
+std::string FileListRow(const bbs::FileEntry& entry, int64_t size);
 
 }  // namespace filelist

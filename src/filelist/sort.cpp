@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
-#include "app/helpers.h"
+#include "bbs/dirfile.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
-#include "filelist/dirfile.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 
 namespace filelist {
 namespace {
 
-constexpr size_t kRecord = app::kFileEntrySize;
+constexpr size_t kRecord = bbs::kFileEntrySize;
 constexpr size_t kCountOffset = 95;  // Blocks, which is EntryCount in the header
 
 struct KeyText {
@@ -100,8 +100,8 @@ void DrawSpinner(int64_t steps, bool by_exchange) {
   tui::WriteAt(40, 14, fg, 1, std::string(1, state.ch));
 }
 
-std::string ShownDirPath(const app::AreaRecord& area) {
-  if (area.IsMarked()) return app::DirFilePath(area);
+std::string ShownDirPath(const bbs::AreaRecord& area) {
+  if (area.IsMarked()) return bbs::DirFilePath(area);
   return area.DownloadPath + area.DirFileName + ".DIR";
 }
 
@@ -127,8 +127,8 @@ void WriteChanged(dos::File& file, const std::vector<uint8_t>& old_bytes,
 
 // Sorts records 1..n of the open file; a header count that disagrees with the records
 // present is corrected, and the file's length is never changed. Gives back n.
-int32_t SortOpenFile(DirFile& dir, SortKey key, bool descending) {
-  const int32_t records = RecordCount(dir);
+int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
+  const int32_t records = bbs::RecordCount(dir);
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes(static_cast<size_t>(records) * kRecord);
   if (records > 0) {
@@ -137,9 +137,9 @@ int32_t SortOpenFile(DirFile& dir, SortKey key, bool descending) {
       dos::FatalDiskError(dos::kReadFault, dir.file.path);
     }
   }
-  std::vector<app::FileEntry> entries;
+  std::vector<bbs::FileEntry> entries;
   entries.reserve(n);
-  for (int32_t k = 1; k <= n; ++k) entries.push_back(app::DecodeFileEntry(&old_bytes[k * kRecord]));
+  for (int32_t k = 1; k <= n; ++k) entries.push_back(bbs::DecodeFileEntry(&old_bytes[k * kRecord]));
 
   DrawSpinner(std::max(n - 1, 0), false);
   const SortRun run = SortEntries(entries, key, descending);
@@ -169,7 +169,7 @@ int32_t SortOpenFile(DirFile& dir, SortKey key, bool descending) {
 
 }  // namespace
 
-bool IsBlankAreaRecord(const app::AreaRecord& area) {
+bool IsBlankAreaRecord(const bbs::AreaRecord& area) {
   auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
   return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
 }
@@ -180,27 +180,27 @@ bool MeansNoFile(int dos_error) {
 }
 
 bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
-  app::AreaRecord area;
-  if (int error = 0; !app::ReadAreaRecord(record, area, &error)) {
+  bbs::AreaRecord area;
+  if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
     return NotSorted("Cannot read FBOARDS.DAT", error);
   }
-  app::CurrentArea = area;
-  const std::string name = app::StripColourCodes(area.AreaName);
+  bbs::CurrentArea = area;
+  const std::string name = bbs::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
 
-  const std::string path = app::DirFilePath(area);
-  DirFile dir;
-  if (int open_error = OpenDirFile(path, dir); open_error != 0) {
+  const std::string path = bbs::DirFilePath(area);
+  bbs::DirFile dir;
+  if (int open_error = bbs::OpenDirFile(path, dir); open_error != 0) {
     // There but not writable: creating it anew would empty it.
     if (!MeansNoFile(open_error)) return NotSorted("Cannot open " + path, open_error);
-    if (int error = CreateDirFile(path, dir); error != 0) {
+    if (int error = bbs::CreateDirFile(path, dir); error != 0) {
       return NotSorted("Cannot create " + path, error);
     }
-    WriteRecord(dir, 0, app::BlankFileEntry());
+    bbs::WriteRecord(dir, 0, bbs::BlankFileEntry());
   }
   LineOnRow(13, "Updating " + name + " .DIR file.");
   const int32_t n = SortOpenFile(dir, key, descending);
-  CloseDirFile(dir);
+  bbs::CloseDirFile(dir);
 
   LineOnRow(15, name + " - " + std::to_string(n) + " files, now sorted.");
   totals.bases += 1;
@@ -208,14 +208,14 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   return true;
 }
 
-void SortOneArea(const app::AreaRef& area) {
+void SortOneArea(const bbs::AreaRef& area) {
   SortKey key;
   bool descending = false;
   if (!AskKeyAndDirection(key, descending)) return;
   SortTotals totals;
   if (!SortDirFile(area.record, key, descending, totals)) return;
   ClosingBox(12, 14, 13,
-             "Sorted \"" + app::StripColourCodes(app::CurrentArea.AreaName) + "\" - " +
+             "Sorted \"" + bbs::StripColourCodes(bbs::CurrentArea.AreaName) + "\" - " +
                  std::to_string(totals.files) + " files.");
 }
 
@@ -224,10 +224,10 @@ void SortAllAreas() {
   bool descending = false;
   if (!AskKeyAndDirection(key, descending)) return;
   SortTotals totals;
-  const int32_t count = app::AreaRecordCount();
+  const int32_t count = bbs::AreaRecordCount();
   for (int32_t record = 0; record < count; ++record) {
-    app::AreaRecord area;
-    if (!app::ReadAreaRecord(record, area) || IsBlankAreaRecord(area)) continue;
+    bbs::AreaRecord area;
+    if (!bbs::ReadAreaRecord(record, area) || IsBlankAreaRecord(area)) continue;
     SortDirFile(record, key, descending, totals);
     tui::ClearRect(6, 16, 74, 16, 14, 1);
     tui::WriteCentred(16, 11, 1,

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/areas_data.h"
-#include "app/records.h"
+#include "bbs/areas_data.h"
+#include "bbs/records.h"
 
 namespace filelist {
 
 // The file list editor's F1: the two menus, the sort of this area, the final message.
-void SortOneArea(const app::AreaRef& area);
+void SortOneArea(const bbs::AreaRef& area);
 // The area list's F1: the two menus, then every FBOARDS.DAT record in turn.
 void SortAllAreas();
 
@@ -30,7 +30,7 @@ struct SortRun {
   int64_t exchanges = 0;   // record swaps (reversal and quicksort)
   int64_t insertions = 0;  // front insertion passes
 };
-SortRun SortEntries(const std::vector<app::FileEntry>& entries, SortKey key, bool descending);
+SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending);
 
 struct SortTotals {
   int64_t files = 0;
@@ -43,7 +43,7 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
 
 // A record that defines no area at all (no name, no .DIR name, no download path): the
 // walks over every record pass it by instead of working on a ".DIR" in some root.
-bool IsBlankAreaRecord(const app::AreaRecord& area);
+bool IsBlankAreaRecord(const bbs::AreaRecord& area);
 // True for the open errors that say the file is not there (no file, folder or drive), as
 // opposed to one that is there but cannot be opened: only a missing list is made anew.
 bool MeansNoFile(int dos_error);

@@ -22,7 +22,7 @@ bool IsTextKey(SortKey key) {
          key == SortKey::kExt;
 }
 
-KeyValue KeyOf(const app::FileEntry& entry, SortKey key) {
+KeyValue KeyOf(const bbs::FileEntry& entry, SortKey key) {
   KeyValue value;
   switch (key) {
     case SortKey::kName:
@@ -252,7 +252,7 @@ struct Sorter {
 };
 
 // Dense ranks of the entries' key values, turned round for descending order.
-std::vector<int32_t> Ranks(const std::vector<app::FileEntry>& entries, SortKey key,
+std::vector<int32_t> Ranks(const std::vector<bbs::FileEntry>& entries, SortKey key,
                            bool descending) {
   const bool text = IsTextKey(key);
   std::vector<KeyValue> keys;
@@ -278,7 +278,7 @@ std::vector<int32_t> Ranks(const std::vector<app::FileEntry>& entries, SortKey k
 
 }  // namespace
 
-SortRun SortEntries(const std::vector<app::FileEntry>& entries, SortKey key, bool descending) {
+SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
   Sorter s;
   const auto n = static_cast<int32_t>(entries.size());
   s.rank = Ranks(entries, key, descending);

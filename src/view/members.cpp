@@ -1,11 +1,6 @@
 #include "view/members.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,26 +33,17 @@ size_t MemorySource::ReadAt(int64_t offset, void* buffer, size_t n) {
 }
 
 HostFileSource::~HostFileSource() {
-  if (fd_ >= 0) close(fd_);
+  dos::Close(file_);
 }
 
 bool HostFileSource::Open(const std::string& host_path) {
-  fd_ = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  struct stat st {};
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    close(fd_);
-    fd_ = -1;
-    errno = err;
-    return false;
-  }
-  size_ = st.st_size;
+  if (dos::OpenHostFile(host_path, file_) != dos::kOk) return false;
+  size_ = dos::Size(file_);
   return true;
 }
 
 size_t HostFileSource::ReadAt(int64_t offset, void* buffer, size_t n) {
-  if (n == 0 || fd_ < 0 || offset < 0 || offset >= size_) return 0;
+  if (n == 0 || !file_.is_open() || offset < 0 || offset >= size_) return 0;
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
@@ -71,16 +57,18 @@ size_t HostFileSource::ReadAt(int64_t offset, void* buffer, size_t n) {
       continue;
     }
     if (n - done >= kWindowSize) {  // a big read goes straight to the caller
-      ssize_t got = pread(fd_, out + done, n - done, at);
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
+      size_t got = 0;
+      dos::TryReadAt(file_, at, out + done, n - done, &got);
+      if (got == 0) break;
+      done += got;
       continue;
     }
     window_.resize(kWindowSize);
-    ssize_t got = pread(fd_, window_.data(), kWindowSize, at);
-    window_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    size_t got = 0;
+    dos::TryReadAt(file_, at, window_.data(), kWindowSize, &got);
+    window_.resize(got);
     window_start_ = at;
-    if (got <= 0) break;
+    if (got == 0) break;
   }
   return done;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/bytes.h"
+#include "dos/dos.h"
 
 namespace view {
 
@@ -46,7 +47,7 @@ struct HostFileSource : ArchiveSource {
   int64_t Size() override { return size_; }
 
  private:
-  int fd_ = -1;
+  dos::File file_;
   int64_t size_ = 0;
   std::vector<uint8_t> window_;
   int64_t window_start_ = 0;

@@ -7,13 +7,15 @@
 
 #include <memory>
 
-#include "app_fixture.h"
 #include "dos/dos.h"
+#include "support/bbs_fixture.h"
 #include "tui/display.h"
 #include "tui/screen.h"
 
 namespace app {
 namespace {
+
+using namespace bbs;  // the records and the run state start-up fills
 
 // A headless display that keeps a copy of the grid every time the program waits, so the
 // screens shown just before the run ends can still be read.
@@ -31,10 +33,10 @@ std::string ShotRow(const std::array<tui::Cell, tui::kColumns * tui::kRows>& sho
   return row;
 }
 
-class StartUpTest : public AppTest {
+class StartUpTest : public BbsTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    BbsTest::SetUp();
     auto display = std::make_unique<SnapshotDisplay>();
     shots_ = display.get();
     tui::SetDisplay(std::move(display));
@@ -50,7 +52,7 @@ class StartUpTest : public AppTest {
     for (auto& p : std::filesystem::recursive_directory_iterator(root_)) {
       if (p.is_directory()) ::chmod(p.path().c_str(), 0755);
     }
-    AppTest::TearDown();
+    BbsTest::TearDown();
   }
   void MapDrive(char letter) {
     const std::string folder(1, static_cast<char>(letter - 'A' + 'a'));

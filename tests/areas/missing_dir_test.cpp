@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "filelist/sort_dir_files.h"
 #include "support/testing.h"
+#include "tui/endprogram.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 
@@ -61,7 +62,7 @@ TEST_F(MissingDirTest, YesEverywhereCreatesTheMissingFiles) {
     std::string header(147, '\0');
     header[95] = 1;
     EXPECT_EQ(bytes.substr(0, 147), header);
-    const app::FileEntry e = Records(bytes)[1];
+    const bbs::FileEntry e = Records(bytes)[1];
     EXPECT_EQ(e.FileName, "FILES   .BBS");
     EXPECT_EQ(e.Description, "File listing of this area");
     EXPECT_EQ(e.UploadedBy, "Joe Sysop");
@@ -99,7 +100,7 @@ TEST_F(MissingDirTest, NoToTheFirstQuestionTouchesNothing) {
 }
 
 TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
-  app::WorkingRecord = Entry("LEFTOVER");
+  bbs::WorkingRecord = Entry("LEFTOVER");
   tui::ScriptKeys({Enter, Right, Enter, Right, Enter});
   CreateMissingDirFiles();
   EXPECT_EQ(tui::ScriptLeft(), 0u);
@@ -115,7 +116,7 @@ TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
 
 TEST_F(MissingDirTest, AFileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
   // Drive Q: is not mapped, so the marked area's data directory cannot hold a file.
-  app::PrimaryDataDir = "Q:\\DATA\\";
+  bbs::PrimaryDataDir = "Q:\\DATA\\";
   tui::ScriptKeys({Enter, Right, Enter, Enter, 'k'});
   std::vector<std::string> row15;
   tui::KeyIdleHook = [&] { row15.push_back(tui::RowText(15)); };
@@ -152,7 +153,7 @@ TEST_F(MissingDirTest, AListThatCannotBeOpenedIsNotOffered) {
 
 TEST_F(MissingDirTest, WithoutFboardsTheProgramEndsAfterSayingWhy) {
   fs::remove(Host("PLX/FBOARDS.DAT"));
-  app::SetEndProgramHandler([](int code) { throw code; });
+  tui::SetEndProgramHandler([](int code) { throw code; });
   tui::KeyIdleHook = [this] { questions_.push_back(tui::RowText(13)); };
   tui::ScriptKeys({Enter, 'k'});
   int exit_code = -1;
@@ -161,7 +162,7 @@ TEST_F(MissingDirTest, WithoutFboardsTheProgramEndsAfterSayingWhy) {
   } catch (int code) {
     exit_code = code;
   }
-  app::SetEndProgramHandler(nullptr);
+  tui::SetEndProgramHandler(nullptr);
   EXPECT_EQ(exit_code, 0);
   ASSERT_EQ(questions_.size(), 2u);
   EXPECT_NE(questions_[1].find("C:\\PLX\\FBOARDS.DAT not found.  MORVEL is useless without it."),

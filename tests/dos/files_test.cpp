@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "dos/dos.h"
+#include "support/faults.h"
 #include "support/testing.h"
 
 namespace {
@@ -72,6 +73,16 @@ TEST_F(FilesTest, FailuresGiveDosErrorNumbers) {
        [] { return dos::Rename("PLX\\DATA.DAT", "plx\\locked.dat"); }, dos::kAccessDenied},
       {"rename into a missing folder",
        [] { return dos::Rename("PLX\\DATA.DAT", "NOPE\\DATA.DAT"); }, dos::kPathNotFound},
+      {"replace with a missing file", [] { return dos::Replace("PLX\\NOPE.DAT", "PLX\\DATA.DAT"); },
+       dos::kFileNotFound},
+      {"replace with a folder", [] { return dos::Replace("PLX\\SUB", "PLX\\X.DAT"); },
+       dos::kAccessDenied},
+      {"replace a folder", [] { return dos::Replace("PLX\\DATA.DAT", "PLX\\SUB"); },
+       dos::kAccessDenied},
+      {"replace a read-only file", [] { return dos::Replace("PLX\\DATA.DAT", "PLX\\LOCKED.DAT"); },
+       dos::kAccessDenied},
+      {"replace into a missing folder",
+       [] { return dos::Replace("PLX\\DATA.DAT", "NOPE\\DATA.DAT"); }, dos::kPathNotFound},
       {"attributes of a missing file",
        [] {
          uint8_t a;
@@ -84,6 +95,7 @@ TEST_F(FilesTest, FailuresGiveDosErrorNumbers) {
     dos::Close(f);
   }
   EXPECT_EQ(ReadHostFile("PLX/LOCKED.DAT"), "x");
+  EXPECT_EQ(ReadHostFile("PLX/DATA.DAT"), "x");
 }
 
 TEST_F(FilesTest, ReadWriteSeekSizeAndTruncate) {
@@ -127,6 +139,41 @@ TEST_F(FilesTest, DiskErrorsOnAnOpenFileStopTheProgram) {
   EXPECT_EQ(ReadHostFile("DATA.DAT"), "x");
 }
 
+TEST_F(FilesTest, ReportingReadsSeeksAndFlushes) {
+  WriteHostFile("PLX/DATA.DAT", "0123456789");
+  dos::File f;
+  ASSERT_EQ(dos::Open("PLX\\DATA.DAT", f), 0);
+  char buffer[16] = {};
+  size_t got = 0;
+  EXPECT_EQ(dos::TryRead(f, buffer, 4, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "0123");
+  // A positioned read neither needs nor moves the file position.
+  EXPECT_EQ(dos::TryReadAt(f, 8, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "89");
+  EXPECT_EQ(dos::TryRead(f, buffer, 2, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "45");
+  EXPECT_EQ(dos::TryReadAt(f, -1, buffer, 1, &got), 87);
+  EXPECT_EQ(dos::TrySeek(f, 100), 0);
+  EXPECT_EQ(dos::TryRead(f, buffer, 1, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(dos::TrySeek(f, -1), 87);
+  EXPECT_EQ(dos::TryFlush(f), 0);
+  EXPECT_EQ(dos::FlushFolderOf("PLX\\DATA.DAT"), 0);
+  EXPECT_EQ(dos::FlushFolderOf("NOPE\\DATA.DAT"), dos::kPathNotFound);
+  dos::Close(f);
+  // A closed handle is an invalid handle (6) for every reporting call.
+  EXPECT_EQ(dos::TryRead(f, buffer, 1, &got), 6);
+  EXPECT_EQ(dos::TryReadAt(f, 0, buffer, 1, &got), 6);
+  EXPECT_EQ(dos::TrySeek(f, 0), 6);
+  EXPECT_EQ(dos::TryFlush(f), 6);
+  // The command-line lister opens host paths, files only.
+  EXPECT_EQ(dos::OpenHostFile(Host("PLX").string(), f), dos::kAccessDenied);
+  EXPECT_EQ(dos::OpenHostFile(Host("PLX/NOPE.DAT").string(), f), dos::kFileNotFound);
+  ASSERT_EQ(dos::OpenHostFile(Host("PLX/DATA.DAT").string(), f), 0);
+  EXPECT_EQ(dos::Read(f, buffer, 3), 3u);
+  dos::Close(f);
+}
+
 TEST_F(FilesTest, AFullDiskIsReportedOrFatal) {
   dos::File f;
   f.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -165,6 +212,60 @@ TEST_F(FilesTest, RenameWithinADrive) {
   EXPECT_EQ(dos::Rename("OTHER\\C.TXT", "OTHER\\TOOLONGNAME.TXT"), dos::kPathNotFound);
   EXPECT_EQ(dos::Rename("PLX", "AREA"), 0);
   EXPECT_TRUE(fs::is_directory(Host("AREA")));
+}
+
+TEST_F(FilesTest, ReplacePutsTheNewFileUnderTheOldName) {
+  WriteHostFile("PLX/list.dir", "old");
+  WriteHostFile("PLX/LIST.$$$", "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("PLX/LIST.$$$").c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
+  dos::File old;
+  ASSERT_EQ(dos::Open("PLX\\LIST.DIR", old, dos::Access::kReadOnly), 0);
+  std::vector<dos::SearchRec> found;
+  ASSERT_EQ(dos::FindFiles("PLX\\*.*", 0, found), 0);  // the folder is cached
+  ASSERT_EQ(found.size(), 2u);
+
+  ASSERT_EQ(dos::Replace("PLX\\LIST.$$$", "PLX\\LIST.DIR"), 0);
+  // The old name's host spelling names the new file itself; the source name is gone.
+  ASSERT_EQ(::stat(Host("PLX/list.dir").c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_FALSE(fs::exists(Host("PLX/LIST.$$$")));
+  EXPECT_FALSE(fs::exists(Host("PLX/LIST.DIR")));
+  // A handle open on the old file still reads the old file.
+  char buffer[8] = {};
+  EXPECT_EQ(std::string(buffer, dos::Read(old, buffer, sizeof buffer)), "old");
+  dos::Close(old);
+  // Lookups right after the change see it.
+  ASSERT_EQ(dos::FindFiles("PLX\\*.*", 0, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "LIST.DIR");
+  dos::File f;
+  EXPECT_EQ(dos::Open("PLX\\LIST.$$$", f), dos::kFileNotFound);
+  ASSERT_EQ(dos::Open("PLX\\LIST.DIR", f), 0);
+  EXPECT_EQ(std::string(buffer, dos::Read(f, buffer, sizeof buffer)), "new");
+  dos::Close(f);
+  // Onto a missing name it is a rename, across folders too; onto the file itself, a
+  // change of case.
+  ASSERT_EQ(dos::Replace("PLX\\LIST.DIR", "LIST.BAK"), 0);
+  EXPECT_EQ(ReadHostFile("LIST.BAK"), "new");
+  EXPECT_EQ(dos::Replace("LIST.BAK", "list.bak"), 0);
+  EXPECT_EQ(ReadHostFile("list.bak"), "new");
+}
+
+TEST_F(FilesTest, ReplaceInAReadOnlyFolderIsRefused) {
+  WriteHostFile("RO/LIST.DIR", "old");
+  WriteHostFile("RO/LIST.$$$", "new");
+  fs::permissions(Host("RO"), fs::perms(0555));
+  // The folder's permission binds only those who are not root: the child gives it up.
+  auto end = testing_support::RunInChild([] {
+    if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) return 255;
+    return dos::Replace("RO\\LIST.$$$", "RO\\LIST.DIR");
+  });
+  fs::permissions(Host("RO"), fs::perms(0755));
+  EXPECT_EQ(end, (testing_support::ChildEnd{testing_support::Ending::kFinished, 5}));
+  EXPECT_EQ(ReadHostFile("RO/LIST.DIR"), "old");
+  EXPECT_EQ(ReadHostFile("RO/LIST.$$$"), "new");
 }
 
 TEST_F(FilesTest, AttributesFollowTheOwnerWriteBit) {

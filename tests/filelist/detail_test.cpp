@@ -24,18 +24,18 @@ class DetailTest : public testing_support::DosTest {
     DosTest::SetUp();
     dir_files::UsePlxGlobals();
     tui::InitFieldSettings();
-    app::CurrentArea = app::AreaRecord{};
-    app::CurrentArea.AreaName = "Area one";
-    app::CurrentArea.DirFileName = "AREA1";
-    app::CurrentArea.DownloadPath = "C:\\FILES\\";
+    bbs::CurrentArea = bbs::AreaRecord{};
+    bbs::CurrentArea.AreaName = "Area one";
+    bbs::CurrentArea.DirFileName = "AREA1";
+    bbs::CurrentArea.DownloadPath = "C:\\FILES\\";
     WriteHostFile("FILES/X128.BIN", std::string(128, 'x'));
     WriteHostFile("FILES/X127.BIN", std::string(127, 'x'));
     WriteHostFile("FILES/EMPTY.TXT", "");
-    app::FileEntry restricted = Entry("X127    .BIN", 9);
+    bbs::FileEntry restricted = Entry("X127    .BIN", 9);
     restricted.StatusFlags = 2;
     restricted.FilePoints = 12;
     restricted.Downloads = 345;
-    app::FileEntry bad_date = Entry("GONE    .ZIP", 4, "99/99/99", 0);
+    bbs::FileEntry bad_date = Entry("GONE    .ZIP", 4, "99/99/99", 0);
     entries_ = {Entry("X128    .BIN", 1), restricted, bad_date, Entry("EMPTY   .TXT", 3)};
     WriteHostFile("FILES/AREA1.DIR", dir_files::DirBytes(entries_));
     // Rows as they stand at every key wait, before the save box covers them.
@@ -52,7 +52,7 @@ class DetailTest : public testing_support::DosTest {
   static void Type(std::string_view text) {
     for (char c : text) tui::ScriptKeys({static_cast<tui::KeyCode>(c)});
   }
-  app::FileEntry Saved(int index) { return Records(ReadHostFile("FILES/AREA1.DIR"))[index]; }
+  bbs::FileEntry Saved(int index) { return Records(ReadHostFile("FILES/AREA1.DIR"))[index]; }
   // Row y as it stood at the last key wait, from column x on.
   std::string Seen(int y, int x, size_t n) const { return waits_[y - 1].substr(x - 1, n); }
   void Edit(int index) {
@@ -60,7 +60,7 @@ class DetailTest : public testing_support::DosTest {
     EXPECT_EQ(tui::ScriptLeft(), 0u);
   }
 
-  std::vector<app::FileEntry> entries_;
+  std::vector<bbs::FileEntry> entries_;
   std::vector<std::string> waits_;
   int cursor_x_ = 0, cursor_y_ = 0, shape_start_ = 0, shape_end_ = 0;
 };
@@ -88,7 +88,7 @@ TEST_F(DetailTest, EscOnTheFirstFieldWritesTheEntryBackUnchanged) {
   EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Up), 1u);
 
   // Esc keeps what another program stored, even where typing would have changed it.
-  app::FileEntry odd = Entry("readme  .   ");
+  bbs::FileEntry odd = Entry("readme  .   ");
   odd.Description = "   spaced";
   WriteHostFile("FILES/AREA1.DIR", dir_files::DirBytes({odd}));
   for (int field : {1, 2}) {

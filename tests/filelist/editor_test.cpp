@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/globals.h"
+#include "bbs/state.h"
 #include "filelist/load.h"
 #include "filelist/load_fixture.h"
 #include "support/testing.h"
@@ -17,27 +17,27 @@ namespace key = tui::key;
 using testing_support::DirBytes;
 using testing_support::NumberedEntries;
 
-const app::AreaRef kArea{1, 0};
+const bbs::AreaRef kArea{1, 0};
 
 class FileListEditorTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    app::FboardsDirectory = "C:\\PLX\\";
+    bbs::FboardsDirectory = "C:\\PLX\\";
     WriteHostFile("PLX/FBOARDS.DAT",
                   testing_support::FboardsBytes({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}}));
   }
-  void WriteEntries(const std::vector<app::FileEntry>& entries) {
+  void WriteEntries(const std::vector<bbs::FileEntry>& entries) {
     WriteHostFile("FILES/UTILS/UTILS.DIR", DirBytes(entries));
   }
   // Loads the list and shows it once with the given keys (Esc added).
-  areas::PickResult Show(std::initializer_list<tui::KeyCode> keys) {
+  tui::PickResult Show(std::initializer_list<tui::KeyCode> keys) {
     LoadFileList(kArea);
     tui::ScriptKeys(keys);
     tui::ScriptKeys({key::Esc});
     return FileListScreen(kArea, list_);
   }
-  areas::PickList list_;
+  tui::PickList list_;
 };
 
 std::string Text(int x, int y, int length) {
@@ -75,7 +75,7 @@ TEST_F(FileListEditorTest, ALongCaptionStaysBetweenTheCorners) {
 
 TEST_F(FileListEditorTest, ThirtyEntriesPageDown) {
   WriteEntries(NumberedEntries(30));
-  const areas::PickResult result = Show({key::PgDn});
+  const tui::PickResult result = Show({key::PgDn});
   EXPECT_EQ(result.index, 22);
   EXPECT_EQ(list_.TopIndex, 10);
   EXPECT_EQ(Text(3, 3, 12), "FILE0010.ZIP");
@@ -116,7 +116,7 @@ TEST_F(FileListEditorTest, RowPiecesAndColours) {
   // The highlighted row is on black.
   EXPECT_EQ(tui::CellAt(3, 4).attr, tui::Attr(14, 0));
   EXPECT_EQ(Text(15, 4, 10), "  Offline ");
-  EXPECT_EQ(app::CurrentFilePath, "C:\\FILES\\UTILS\\README  .   ");
+  EXPECT_EQ(CurrentFilePath(), "C:\\FILES\\UTILS\\README  .   ");
 }
 
 TEST_F(FileListEditorTest, MarksAndCounters) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "bbs/records.h"
 
 namespace testing_support {
 
@@ -20,20 +20,20 @@ struct AreaSpec {
 inline std::string FboardsBytes(const std::vector<AreaSpec>& areas) {
   std::string bytes;
   for (const AreaSpec& spec : areas) {
-    app::AreaRecord area;
+    bbs::AreaRecord area;
     area.AreaName = spec.name;
     area.DirFileName = spec.dir_file;
     area.DownloadPath = spec.download;
     area.UploadPath = spec.download;
-    const auto raw = app::EncodeAreaRecord(area);
+    const auto raw = bbs::EncodeAreaRecord(area);
     bytes.append(raw.begin(), raw.end());
   }
   return bytes;
 }
 
-inline app::FileEntry MakeEntry(const std::string& padded_name, const std::string& description,
+inline bbs::FileEntry MakeEntry(const std::string& padded_name, const std::string& description,
                                 uint16_t downloads = 0, const std::string& date = "07/04/94") {
-  app::FileEntry entry = app::BlankFileEntry();
+  bbs::FileEntry entry = bbs::BlankFileEntry();
   entry.FileName = padded_name;
   entry.Description = description;
   entry.Downloads = downloads;
@@ -44,22 +44,22 @@ inline app::FileEntry MakeEntry(const std::string& padded_name, const std::strin
 }
 
 // A header whose entry count is right, followed by the entries.
-inline std::string DirBytes(const std::vector<app::FileEntry>& entries) {
-  app::FileEntry header = app::BlankFileEntry();
+inline std::string DirBytes(const std::vector<bbs::FileEntry>& entries) {
+  bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = static_cast<uint16_t>(entries.size());
   std::string bytes;
-  auto append = [&bytes](const app::FileEntry& e) {
-    const auto raw = app::EncodeFileEntry(e);
+  auto append = [&bytes](const bbs::FileEntry& e) {
+    const auto raw = bbs::EncodeFileEntry(e);
     bytes.append(raw.begin(), raw.end());
   };
   append(header);
-  for (const app::FileEntry& e : entries) append(e);
+  for (const bbs::FileEntry& e : entries) append(e);
   return bytes;
 }
 
 // `count` entries FILE0001.ZIP, FILE0002.ZIP, ... described "Entry n".
-inline std::vector<app::FileEntry> NumberedEntries(int count) {
-  std::vector<app::FileEntry> entries;
+inline std::vector<bbs::FileEntry> NumberedEntries(int count) {
+  std::vector<bbs::FileEntry> entries;
   for (int i = 1; i <= count; ++i) {
     std::string number = std::to_string(i);
     number.insert(0, 4 - std::min<size_t>(4, number.size()), '0');

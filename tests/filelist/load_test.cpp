@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "filelist/dirfile.h"
+#include "bbs/dirfile.h"
+#include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -19,8 +20,8 @@ class LoadFileListTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    app::FboardsDirectory = "C:\\PLX\\";
-    app::PrimaryDataDir = "C:\\PLX\\DATA\\";
+    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::PrimaryDataDir = "C:\\PLX\\DATA\\";
     // The files lie on disk in lower case, as a Linux upload folder usually has them.
     std::filesystem::create_directories(Host("files/utils"));
   }
@@ -60,7 +61,7 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
   EXPECT_NE(tui::RowText(13).find("Reading C:\\FILES\\UTILS\\UTILS.DIR"), std::string::npos);
   EXPECT_EQ(tui::RowText(15).substr(30, 15), "Files loaded: 5");
   EXPECT_EQ(tui::CellAt(45, 15).attr, tui::Attr(15, 1));
-  EXPECT_EQ(app::CurrentArea.AreaName, "^AUtilities");
+  EXPECT_EQ(bbs::CurrentArea.AreaName, "^AUtilities");
 }
 
 TEST_F(LoadFileListTest, HeaderOnlyGivesAnEmptyList) {
@@ -84,12 +85,12 @@ TEST_F(LoadFileListTest, MissingDirFileIsReported) {
 
 TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
   std::filesystem::create_directories(Host("PLX"));
-  app::CurrentArea.AreaName = "The area opened before";
-  app::CurrentArea.DownloadPath = "C:\\OTHER\\";
+  bbs::CurrentArea.AreaName = "The area opened before";
+  bbs::CurrentArea.DownloadPath = "C:\\OTHER\\";
   tui::ScriptKeys({'x'});
   LoadFileList({1, 0});
-  EXPECT_EQ(app::CurrentArea.AreaName, "");
-  EXPECT_EQ(app::CurrentArea.DownloadPath, "");
+  EXPECT_EQ(bbs::CurrentArea.AreaName, "");
+  EXPECT_EQ(bbs::CurrentArea.DownloadPath, "");
   EXPECT_TRUE(FileList.empty());
   EXPECT_EQ(tui::RowText(1).substr(12, 10), "IOResult 2");
   EXPECT_EQ(tui::CellAt(13, 1).attr, tui::Attr(12, 1));
@@ -104,15 +105,15 @@ TEST_F(LoadFileListTest, MarkedAreaAndRecordPosition) {
   LoadFileList({1, 1});
   ASSERT_EQ(FileList.size(), 1u);
   EXPECT_EQ(FileList[0].substr(12, 10), "        3 ");
-  EXPECT_EQ(app::CurrentArea.AreaName, "CD-ROM Area");
+  EXPECT_EQ(bbs::CurrentArea.AreaName, "CD-ROM Area");
   EXPECT_NE(tui::RowText(13).find("Reading C:\\PLX\\DATA\\CDROM.DIR and Filesizes from CD..."),
             std::string::npos);
 }
 
 TEST_F(LoadFileListTest, RefreshDirHeaderCountsTheEntryRecords) {
   WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
-  app::AreaRecord area;
-  ASSERT_TRUE(app::ReadAreaRecord(0, area));
+  bbs::AreaRecord area;
+  ASSERT_TRUE(bbs::ReadAreaRecord(0, area));
   const struct {
     int64_t records;  // in the file, header included
     uint16_t count;   // EntryCount written
@@ -126,13 +127,13 @@ TEST_F(LoadFileListTest, RefreshDirHeaderCountsTheEntryRecords) {
   for (const auto& c : cases) {
     WriteHostFile("files/utils/UTILS.DIR", "");
     std::filesystem::resize_file(Host("files/utils/UTILS.DIR"),
-                                 static_cast<uintmax_t>(c.records) * app::kFileEntrySize);
-    app::WorkingRecord = MakeEntry("LAST    .ZIP", "The entry last worked on");
-    RefreshDirHeader(area);
+                                 static_cast<uintmax_t>(c.records) * bbs::kFileEntrySize);
+    bbs::WorkingRecord = MakeEntry("LAST    .ZIP", "The entry last worked on");
+    fileops::RefreshDirHeader(area);
     const std::string bytes = ReadHostFile("files/utils/UTILS.DIR");
-    ASSERT_EQ(bytes.size(), static_cast<size_t>(c.records) * app::kFileEntrySize) << c.records;
-    const app::FileEntry header =
-        app::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data()));
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(c.records) * bbs::kFileEntrySize) << c.records;
+    const bbs::FileEntry header =
+        bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data()));
     EXPECT_EQ(header.Blocks, c.count) << c.records;
     EXPECT_EQ(header.FileName, "LAST    .ZIP");
   }
@@ -140,9 +141,9 @@ TEST_F(LoadFileListTest, RefreshDirHeaderCountsTheEntryRecords) {
 
 TEST_F(LoadFileListTest, RefreshDirHeaderReportsAMissingFile) {
   WriteAreas({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}});
-  app::AreaRecord area;
-  ASSERT_TRUE(app::ReadAreaRecord(0, area));
-  RefreshDirHeader(area);
+  bbs::AreaRecord area;
+  ASSERT_TRUE(bbs::ReadAreaRecord(0, area));
+  fileops::RefreshDirHeader(area);
   EXPECT_NE(tui::RowText(13).find("Error reading C:\\FILES\\UTILS\\UTILS.DIR - 2"),
             std::string::npos)
       << tui::RowText(13);
@@ -166,7 +167,7 @@ TEST(SizeTextTest, FitsEightColumns) {
 }
 
 TEST(FileListRowTest, ShortFieldsKeepTheColumns) {
-  app::FileEntry entry = MakeEntry("A.B", "Desc", 5, "1/2/94");
+  bbs::FileEntry entry = MakeEntry("A.B", "Desc", 5, "1/2/94");
   EXPECT_EQ(FileListRow(entry, 12), "A.B                12   5 1/2/94   Desc");
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/records.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 
 namespace dir_files {
 
-inline app::FileEntry Entry(const std::string& name, uint16_t blocks = 0,
+inline bbs::FileEntry Entry(const std::string& name, uint16_t blocks = 0,
                             const std::string& date = "07/04/94", uint16_t day = 3471) {
-  app::FileEntry e = app::BlankFileEntry();
+  bbs::FileEntry e = bbs::BlankFileEntry();
   e.FileName = name;
   e.Description = "About " + name;
   e.Blocks = blocks;
@@ -22,45 +22,45 @@ inline app::FileEntry Entry(const std::string& name, uint16_t blocks = 0,
   return e;
 }
 
-inline std::string Bytes(const app::FileEntry& e) {
-  const auto raw = app::EncodeFileEntry(e);
+inline std::string Bytes(const bbs::FileEntry& e) {
+  const auto raw = bbs::EncodeFileEntry(e);
   return std::string(raw.begin(), raw.end());
 }
 
 // A header counting `count` (the number of entries when negative) and the entries.
-inline std::string DirBytes(const std::vector<app::FileEntry>& entries, int count = -1) {
-  app::FileEntry header = app::BlankFileEntry();
+inline std::string DirBytes(const std::vector<bbs::FileEntry>& entries, int count = -1) {
+  bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = static_cast<uint16_t>(count < 0 ? entries.size() : count);
   std::string out = Bytes(header);
   for (const auto& e : entries) out += Bytes(e);
   return out;
 }
 
-inline std::vector<app::FileEntry> Records(const std::string& bytes) {
-  std::vector<app::FileEntry> out;
-  for (size_t at = 0; at + app::kFileEntrySize <= bytes.size(); at += app::kFileEntrySize) {
-    out.push_back(app::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+inline std::vector<bbs::FileEntry> Records(const std::string& bytes) {
+  std::vector<bbs::FileEntry> out;
+  for (size_t at = 0; at + bbs::kFileEntrySize <= bytes.size(); at += bbs::kFileEntrySize) {
+    out.push_back(bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
   }
   return out;
 }
 
 inline std::string Area(const std::string& name, const std::string& dir_name,
                         const std::string& download) {
-  app::AreaRecord a;
+  bbs::AreaRecord a;
   a.AreaName = name;
   a.DirFileName = dir_name;
   a.DownloadPath = download;
-  const auto raw = app::EncodeAreaRecord(a);
+  const auto raw = bbs::EncodeAreaRecord(a);
   return std::string(raw.begin(), raw.end());
 }
 
 // The BBS lives in C:\PLX with its data directories below it.
 inline void UsePlxGlobals() {
-  app::FboardsDirectory = "C:\\PLX\\";
-  app::PrimaryDataDir = "C:\\PLX\\DATA1\\";
-  app::SecondaryDataDir = "C:\\PLX\\DATA2\\";
-  app::SysopName = "Joe Sysop";
-  app::WorkingRecord = app::BlankFileEntry();
+  bbs::FboardsDirectory = "C:\\PLX\\";
+  bbs::PrimaryDataDir = "C:\\PLX\\DATA1\\";
+  bbs::SecondaryDataDir = "C:\\PLX\\DATA2\\";
+  bbs::SysopName = "Joe Sysop";
+  bbs::WorkingRecord = bbs::BlankFileEntry();
 }
 
 }  // namespace dir_files

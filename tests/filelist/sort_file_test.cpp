@@ -45,11 +45,11 @@ class SortFileTest : public testing_support::DosTest {
 };
 
 TEST_F(SortFileTest, FilesAlreadyInOrderAreNotWritten) {
-  const std::vector<app::FileEntry> descending = {Entry("BIG", 90), Entry("MID", 50),
+  const std::vector<bbs::FileEntry> descending = {Entry("BIG", 90), Entry("MID", 50),
                                                   Entry("MID2", 50), Entry("SMALL", 10)};
   struct Case {
     const char* name;
-    std::vector<app::FileEntry> entries;
+    std::vector<bbs::FileEntry> entries;
     const char* message;
   };
   const std::vector<Case> cases = {
@@ -85,10 +85,10 @@ TEST_F(SortFileTest, AscendingReversesTheDescendingFile) {
 
 TEST_F(SortFileTest, RecordsAreMovedByteForByte) {
   // Bytes past a text's length belong to the record and travel with it.
-  app::FileEntry b = Entry("B       .ZIP");
+  bbs::FileEntry b = Entry("B       .ZIP");
   b.raw[50] = 0x5A;
   b.raw[94] = 0x77;
-  app::FileEntry a = Entry("A       .ZIP");
+  bbs::FileEntry a = Entry("A       .ZIP");
   OneArea(DirBytes({b, a}));
   const std::string before = ReadHostFile("FILES/AREA1.DIR");
   SortTotals totals;
@@ -99,7 +99,7 @@ TEST_F(SortFileTest, RecordsAreMovedByteForByte) {
 }
 
 TEST_F(SortFileTest, AHeaderCountThatDisagreesIsCorrectedNotObeyed) {
-  const std::vector<app::FileEntry> entries = {Entry("C"), Entry("A"), Entry("B")};
+  const std::vector<bbs::FileEntry> entries = {Entry("C"), Entry("A"), Entry("B")};
   struct Case {
     const char* name;
     int count;
@@ -147,7 +147,7 @@ TEST_F(SortFileTest, AListThatCannotBeOpenedIsLeftAlone) {
 
   // From the file list editor: no "Sorted" box claims the list was sorted.
   tui::ScriptKeys({tui::key::Enter, tui::key::Enter, 'k'});
-  SortOneArea(app::AreaRef{1, 0});
+  SortOneArea(bbs::AreaRef{1, 0});
   EXPECT_EQ(tui::RowText(13).find("Sorted"), std::string::npos);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
   EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), bytes);
@@ -157,7 +157,7 @@ TEST_F(SortFileTest, SortOneAreaByProposedDirection) {
   OneArea(DirBytes({Entry("S", 10), Entry("L", 90), Entry("M", 50)}));
   // Size is the third word; its proposed direction is descending.
   tui::ScriptKeys({tui::key::Right, tui::key::Right, tui::key::Enter, tui::key::Enter, 'k'});
-  SortOneArea(app::AreaRef{1, 0});
+  SortOneArea(bbs::AreaRef{1, 0});
   EXPECT_EQ(Names("FILES/AREA1.DIR"), (std::vector<std::string>{"L", "M", "S"}));
   EXPECT_NE(tui::RowText(13).find("Sorted \"Area one\" - 3 files."), std::string::npos);
   EXPECT_NE(tui::RowText(14).find(" Press any key to continue "), std::string::npos);
@@ -169,9 +169,9 @@ TEST_F(SortFileTest, QuitInEitherMenuSortsNothing) {
   OneArea(bytes);
   // Esc is refused by the menus; Quit is the last word of each.
   tui::ScriptKeys({tui::key::Esc, tui::key::Left, tui::key::Enter});
-  SortOneArea(app::AreaRef{1, 0});
+  SortOneArea(bbs::AreaRef{1, 0});
   tui::ScriptKeys({tui::key::Enter, tui::key::Right, tui::key::Right, tui::key::Enter});
-  SortOneArea(app::AreaRef{1, 0});
+  SortOneArea(bbs::AreaRef{1, 0});
   EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), bytes);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }

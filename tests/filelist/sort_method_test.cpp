@@ -13,15 +13,15 @@
 namespace filelist {
 namespace {
 
-app::FileEntry Entry(const std::string& name, uint16_t blocks = 0, uint16_t day = 0) {
-  app::FileEntry e;
+bbs::FileEntry Entry(const std::string& name, uint16_t blocks = 0, uint16_t day = 0) {
+  bbs::FileEntry e;
   e.FileName = name;
   e.Blocks = blocks;
   e.UploadDay = day;
   return e;
 }
 
-std::vector<std::string> NamesInOrder(const std::vector<app::FileEntry>& entries,
+std::vector<std::string> NamesInOrder(const std::vector<bbs::FileEntry>& entries,
                                       const SortRun& run) {
   std::vector<std::string> names;
   for (int32_t i : run.order) names.push_back(entries[i].FileName);
@@ -31,11 +31,11 @@ std::vector<std::string> NamesInOrder(const std::vector<app::FileEntry>& entries
 // ---- A plain model: the method as it runs on the file, one whole record at a time ----
 
 struct Model {
-  std::vector<app::FileEntry> rec;  // rec[1..n]
+  std::vector<bbs::FileEntry> rec;  // rec[1..n]
   SortKey key;
   bool descending;
 
-  int Compare(const app::FileEntry& a, const app::FileEntry& b) const {
+  int Compare(const bbs::FileEntry& a, const bbs::FileEntry& b) const {
     auto text = [](const std::string& x, const std::string& y) {
       for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
         if (x[i] != y[i]) return static_cast<uint8_t>(x[i]) < static_cast<uint8_t>(y[i]) ? -1 : 1;
@@ -94,7 +94,7 @@ struct Model {
       for (int t = 0; t < p; ++t) {
         int j = p + 1 - t;
         while (j <= n && !Before(1, j, true)) ++j;
-        app::FileEntry taken = rec[1];
+        bbs::FileEntry taken = rec[1];
         for (int m = 2; m <= j - 1; ++m) rec[m - 1] = rec[m];
         rec[j - 1] = taken;
       }
@@ -148,10 +148,10 @@ struct Model {
 };
 
 TEST(SortMethod, ChoosesTheCheapestWay) {
-  std::vector<app::FileEntry> sizes;
+  std::vector<bbs::FileEntry> sizes;
   for (uint16_t b : {90, 70, 70, 50, 30, 10}) sizes.push_back(Entry("F" + std::to_string(b), b));
 
-  std::vector<app::FileEntry> names;
+  std::vector<bbs::FileEntry> names;
   char buffer[16];
   for (int i = 0; i < 100; ++i) {
     std::snprintf(buffer, sizeof buffer, "F%03d    .ZIP", i * 2);
@@ -163,7 +163,7 @@ TEST(SortMethod, ChoosesTheCheapestWay) {
 
   struct Case {
     const char* name;
-    std::vector<app::FileEntry> entries;
+    std::vector<bbs::FileEntry> entries;
     SortKey key;
     bool descending;
     SortMethod method;
@@ -195,7 +195,7 @@ TEST(SortMethod, ChoosesTheCheapestWay) {
 
 TEST(SortMethod, KeysCompareAsStored) {
   // Upper case before lower case (65 < 97); spaces of the padded form before letters.
-  const std::vector<app::FileEntry> names = {Entry("ab      .ZIP"), Entry("AB      .ZIP"),
+  const std::vector<bbs::FileEntry> names = {Entry("ab      .ZIP"), Entry("AB      .ZIP"),
                                              Entry("ABC     .ZIP"), Entry("A       .ARJ")};
   EXPECT_EQ(
       NamesInOrder(names, SortEntries(names, SortKey::kName, false)),
@@ -203,7 +203,7 @@ TEST(SortMethod, KeysCompareAsStored) {
   EXPECT_EQ(NamesInOrder(names, SortEntries(names, SortKey::kExt, false)).front(), "A       .ARJ");
 
   // Dates in 2000 and later have day number 0: they sort with the oldest.
-  const std::vector<app::FileEntry> dates = {Entry("NEW94", 0, 3471), Entry("Y2K", 0, 0),
+  const std::vector<bbs::FileEntry> dates = {Entry("NEW94", 0, 3471), Entry("Y2K", 0, 0),
                                              Entry("OLD86", 0, 400)};
   EXPECT_EQ(NamesInOrder(dates, SortEntries(dates, SortKey::kDate, false)),
             (std::vector<std::string>{"Y2K", "OLD86", "NEW94"}));
@@ -218,9 +218,9 @@ TEST(SortMethod, SameOrderAsTheRecordByRecordMethod) {
   int methods_seen[4] = {};
   for (int round = 0; round < 160; ++round) {
     const int n = 150 + pick(250);
-    std::vector<app::FileEntry> entries;
+    std::vector<bbs::FileEntry> entries;
     for (int i = 0; i < n; ++i) {
-      app::FileEntry e;
+      bbs::FileEntry e;
       e.FileName = std::string(words[pick(8)]) + "     .Z" + std::to_string(pick(3));
       e.Description = words[pick(8)];
       e.UploadedBy = words[pick(4)];
@@ -239,7 +239,7 @@ TEST(SortMethod, SameOrderAsTheRecordByRecordMethod) {
       // Put the entries in order first, then disturb them: a few in front, reversed, or
       // a handful swapped in place.
       model.rec = entries;
-      model.rec.insert(model.rec.begin(), app::FileEntry{});
+      model.rec.insert(model.rec.begin(), bbs::FileEntry{});
       Model sorted = model;
       sorted.Run();
       entries.assign(sorted.rec.begin() + 1, sorted.rec.end());
@@ -250,7 +250,7 @@ TEST(SortMethod, SameOrderAsTheRecordByRecordMethod) {
       }
     }
     model.rec = entries;
-    model.rec.insert(model.rec.begin(), app::FileEntry{});
+    model.rec.insert(model.rec.begin(), bbs::FileEntry{});
     model.Run();
 
     const SortRun run = SortEntries(entries, key, descending);

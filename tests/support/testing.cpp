@@ -1,9 +1,9 @@
 #include "testing.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "dos/dos.h"
 
@@ -11,9 +11,9 @@ namespace testing_support {
 
 void DosTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = std::filesystem::temp_directory_path() /
-          ("morvel-test-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-           info->name());
+  root_ =
+      std::filesystem::temp_directory_path() / ("morvel-test-" + std::to_string(::getpid()) + "-" +
+                                                info->test_suite_name() + "-" + info->name());
   std::string name = root_.filename().string();
   for (char& c : name) {
     if (c == '/') c = '_';
@@ -31,6 +31,7 @@ void DosTest::SetUp() {
 
 void DosTest::TearDown() {
   dos::SetToday(std::nullopt);
+  dos::SetFaultPlan(std::nullopt);
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
 }

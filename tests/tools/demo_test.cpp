@@ -12,12 +12,13 @@
 #include <map>
 #include <sstream>
 
-#include "app/areas_data.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/records.h"
 #include "app/startup.h"
+#include "bbs/areas_data.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/data_screens.h"
 #include "tools/run_program.h"
 #include "tui/headless.h"
 
@@ -33,11 +34,11 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-std::vector<app::FileEntry> ReadDir(const fs::path& path) {
+std::vector<bbs::FileEntry> ReadDir(const fs::path& path) {
   const std::string bytes = Slurp(path);
-  std::vector<app::FileEntry> entries;
-  for (size_t at = 0; at + app::kFileEntrySize <= bytes.size(); at += app::kFileEntrySize) {
-    entries.push_back(app::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+  std::vector<bbs::FileEntry> entries;
+  for (size_t at = 0; at + bbs::kFileEntrySize <= bytes.size(); at += bbs::kFileEntrySize) {
+    entries.push_back(bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
   }
   return entries;
 }
@@ -73,8 +74,8 @@ TEST_F(Demo, HoldsTheBbsFilesItPromises) {
   EXPECT_EQ(c, base_ / "one" / "C");
 
   const std::string status = Slurp(c / "PLX/STATUS.DAT");
-  ASSERT_EQ(status.size(), app::kStatusRecordSize);
-  const auto record = app::DecodeStatusRecord(reinterpret_cast<const uint8_t*>(status.data()));
+  ASSERT_EQ(status.size(), bbs::kStatusRecordSize);
+  const auto record = bbs::DecodeStatusRecord(reinterpret_cast<const uint8_t*>(status.data()));
   EXPECT_EQ(record.BbsVersion, "2.6d");
   EXPECT_FALSE(record.SysopName.empty());
   EXPECT_FALSE(record.BbsName.empty());
@@ -82,10 +83,10 @@ TEST_F(Demo, HoldsTheBbsFilesItPromises) {
   EXPECT_EQ(record.SecondaryDataDir, "C:\\PLX\\MSGS\\");
 
   const std::string fboards = Slurp(c / "PLX/DATA/FBOARDS.DAT");
-  ASSERT_EQ(fboards.size() % app::kAreaRecordSize, 0u);
-  std::vector<app::AreaRecord> areas;
-  for (size_t at = 0; at < fboards.size(); at += app::kAreaRecordSize) {
-    areas.push_back(app::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(fboards.data() + at)));
+  ASSERT_EQ(fboards.size() % bbs::kAreaRecordSize, 0u);
+  std::vector<bbs::AreaRecord> areas;
+  for (size_t at = 0; at < fboards.size(); at += bbs::kAreaRecordSize) {
+    areas.push_back(bbs::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(fboards.data() + at)));
   }
   int used = 0, free_slots = 0, at_marks = 0, quote_marks = 0, cd_roms = 0, coloured = 0;
   for (size_t i = 0; i < areas.size(); ++i) {
@@ -100,7 +101,7 @@ TEST_F(Demo, HoldsTheBbsFilesItPromises) {
     at_marks += a.DirFileName[0] == '@';
     quote_marks += a.DirFileName[0] == '`';
     cd_roms += a.IsCdRom();
-    coloured += app::StripColourCodes(a.AreaName) != a.AreaName;
+    coloured += bbs::StripColourCodes(a.AreaName) != a.AreaName;
     EXPECT_EQ(a.DownloadPath.back(), '\\');
   }
   EXPECT_GE(used, 18);
@@ -129,11 +130,11 @@ TEST_F(Demo, HoldsTheBbsFilesItPromises) {
     EXPECT_EQ(entries[0].Blocks, entries.size() - 1) << p.path();
     for (size_t i = 1; i < entries.size(); ++i) {
       const auto& e = entries[i];
-      EXPECT_EQ(e.FileName, app::PadFileName(e.FileName));
-      EXPECT_EQ(e.UploadDay, app::DayNumberOfDate(e.UploadDate));
+      EXPECT_EQ(e.FileName, bbs::PadFileName(e.FileName));
+      EXPECT_EQ(e.UploadDay, bbs::DayNumberOfDate(e.UploadDate));
       offline += e.Blocks == 0;
       no_description += e.Description == ".";
-      const int yy = app::ParseNumber(e.UploadDate.substr(6, 2));
+      const int yy = bbs::ParseNumber(e.UploadDate.substr(6, 2));
       early += yy >= 80 && yy < 85;
       late += yy < 80;
       downloaded += e.Downloads > 0;
@@ -226,20 +227,20 @@ TEST_F(Demo, MorvelStartsOnIt) {
   tui::UseHeadless();
   tui::ScriptKeys({' '});
   app::StartUp(demo.bbs_dir_dos);
-  EXPECT_EQ(app::FboardsDirectory, "C:\\PLX\\DATA\\");
-  EXPECT_EQ(app::BbsVersion, "2.6d");
+  EXPECT_EQ(bbs::FboardsDirectory, "C:\\PLX\\DATA\\");
+  EXPECT_EQ(bbs::BbsVersion, "2.6d");
   EXPECT_NE(tui::RowText(19).find("C:\\PLX\\DATA\\"), std::string::npos);
-  app::LoadAreaTable();
-  ASSERT_GE(app::AreaTable.size(), 18u);
+  fileops::LoadAreaTable();
+  ASSERT_GE(bbs::AreaTable.size(), 18u);
   // The rows after the free slot still address their own records.
-  for (const auto& row : app::AreaTable) {
-    app::AreaRecord area;
-    ASSERT_TRUE(app::ReadAreaRecord(row.record, area));
-    EXPECT_EQ(row.text.substr(5, 35).find(app::StripColourCodes(area.AreaName).substr(0, 20)), 0u);
+  for (const auto& row : bbs::AreaTable) {
+    bbs::AreaRecord area;
+    ASSERT_TRUE(bbs::ReadAreaRecord(row.record, area));
+    EXPECT_EQ(row.text.substr(5, 35).find(bbs::StripColourCodes(area.AreaName).substr(0, 20)), 0u);
   }
-  app::AreaRecord sysop;
-  ASSERT_TRUE(app::ReadAreaRecord(9, sysop));
-  EXPECT_EQ(app::DirFilePath(sysop), "C:\\PLX\\DATA\\SYSOP.DIR");
+  bbs::AreaRecord sysop;
+  ASSERT_TRUE(bbs::ReadAreaRecord(9, sysop));
+  EXPECT_EQ(bbs::DirFilePath(sysop), "C:\\PLX\\DATA\\SYSOP.DIR");
   dos::ClearDrives();
 }
 

@@ -1,13 +1,13 @@
-// The program's own stops (no BBS, FBOARDS.DAT unreadable, ...): the screen mode is put
-// back, the terminal given back, and the run ends with the code given.
+// Program ends: the handler tests install, then the terminal given back and exit.
+#include "tui/endprogram.h"
+
 #include <cstdlib>
 #include <functional>
 
-#include "app/startup.h"
 #include "tui/display.h"
 #include "tui/screen.h"
 
-namespace app {
+namespace tui {
 namespace {
 
 std::function<void(int)>& Handler() {
@@ -28,4 +28,4 @@ void EndProgram(int code) {
   std::exit(code);
 }
 
-}  // namespace app
+}  // namespace tui

@@ -1,12 +1,12 @@
 // Path, name, number and date helpers.
-#include "app/helpers.h"
+#include "bbs/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include "dos/dos.h"
 #include "support/testing.h"
 
-namespace app {
+namespace bbs {
 namespace {
 
 TEST(Helpers, TextCases) {
@@ -117,4 +117,4 @@ TEST_F(HelpersOnDisk, EnsureDirectoryOnAnotherDriveLeavesBothCurrentDirectories)
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace bbs

@@ -13,7 +13,7 @@
 
 #include "tui/keys.h"
 
-namespace areas {
+namespace tui {
 
 // What a screen's own key handler tells the engine after a key the engine does not know.
 enum class KeyOutcome { kIgnored, kRedrawPage, kEnd };
@@ -81,4 +81,4 @@ void DrawKeyBar(int clear_fg, std::string_view base, const std::vector<KeyLabel>
 // dialogs their keys open: no Esc, no empty number, "." fill, blue and cyan colours.
 void SetListFieldSettings();
 
-}  // namespace areas
+}  // namespace tui

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "bbs/records.h"
 
-namespace app {
+namespace bbs {
 
 // One row of the area list: the 76-character display row and the FBOARDS.DAT record
 // position of its area. Rows skip empty records, so a row's area number (row - 1, as the
@@ -26,10 +26,9 @@ struct AreaRef {
   int32_t record = 0;
 };
 
-// Fills AreaTable from FBOARDS.DAT in FboardsDirectory. When the file cannot be opened it
-// shows "Error reading FBOARDS.DAT! IOResult " and ends the program. A trailing partial
-// record is ignored.
-void LoadAreaTable();
+// Fills AreaTable from FBOARDS.DAT in FboardsDirectory; a trailing partial record is
+// ignored. Returns a DOS error (the table is left empty) when the file cannot be opened.
+int ReadAreaTable();
 // The 76-character row for area number n.
 std::string AreaRowText(int number, const AreaRecord& area);
 // Reads record `record` of FBOARDS.DAT; false (with the DOS error in *error) when the file
@@ -41,4 +40,4 @@ int32_t AreaRecordCount(int* error = nullptr);
 // else DownloadPath; each through EnsureDirectory).
 std::string DirFilePath(const AreaRecord& area);
 
-}  // namespace app
+}  // namespace bbs

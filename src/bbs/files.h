@@ -6,7 +6,7 @@
 
 #include "dos/dos.h"
 
-namespace app {
+namespace bbs {
 
 // True when a directory search for the path finds anything (folders and wildcard
 // patterns included).
@@ -22,4 +22,4 @@ int CopyFile(std::string_view source, std::string_view target);
 // read-only file, a CD-ROM). Returns a DOS error.
 int OpenForReading(std::string_view dos_path, dos::File& file);
 
-}  // namespace app
+}  // namespace bbs

@@ -1,4 +1,4 @@
-#include "app/helpers.h"
+#include "bbs/helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "dos/dos.h"
 #include "tui/text.h"
 
-namespace app {
+namespace bbs {
 namespace {
 
 bool IsLeapYear(int year) {
@@ -126,4 +126,4 @@ int16_t ParseNumber(std::string_view s) {
   return tui::TextToInt16(s);
 }
 
-}  // namespace app
+}  // namespace bbs

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/records.h"
-#include "app/startup.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
 #include "support/testing.h"
+#include "tui/endprogram.h"
 
-namespace app {
+namespace bbs {
 
 // Where WriteCentred puts a text (0-based index into a row).
 inline size_t Centred(std::string_view text) {
@@ -21,18 +21,15 @@ struct ProgramEnded {
   int code;
 };
 
-class AppTest : public testing_support::DosTest {
+class BbsTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    for (std::string* s : {&StartupDirectory, &FboardsDirectory, &SysopName, &BbsName, &BbsVersion,
-                           &PrimaryDataDir, &SecondaryDataDir}) {
-      s->clear();
-    }
-    SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+    ResetRunState();
+    tui::SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
   }
   void TearDown() override {
-    SetEndProgramHandler(nullptr);
+    tui::SetEndProgramHandler(nullptr);
     DosTest::TearDown();
   }
 
@@ -58,4 +55,4 @@ class AppTest : public testing_support::DosTest {
   }
 };
 
-}  // namespace app
+}  // namespace bbs

@@ -1,12 +1,12 @@
 // The three record codecs: decoding by offset, clamping of over-long length bytes, and
 // encoding that gives back every byte the program does not own.
-#include "app/records.h"
+#include "bbs/records.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace app {
+namespace bbs {
 namespace {
 
 // Bytes that are no zeros anywhere: what a record looks like after years of BBS use.
@@ -140,4 +140,4 @@ TEST(RecordCodecs, BlankEntryIsAllZero) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace bbs

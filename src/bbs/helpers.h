@@ -7,7 +7,7 @@
 
 #include "tui/text.h"
 
-namespace app {
+namespace bbs {
 
 // Upper-cases the path, makes sure it exists (creating the last folder when it does not;
 // silent when that fails) and gives it back ending in one backslash. "" gives "\".
@@ -31,4 +31,4 @@ uint16_t DayNumberOfDate(std::string_view mmddyy);
 // Decimal value of the whole text; 0 when empty or not a number.
 int16_t ParseNumber(std::string_view s);
 
-}  // namespace app
+}  // namespace bbs

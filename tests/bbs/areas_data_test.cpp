@@ -1,19 +1,20 @@
 // The area table from FBOARDS.DAT, reading one area back, and the .DIR path rule.
-#include "app/areas_data.h"
+#include "bbs/areas_data.h"
 
 #include <gtest/gtest.h>
 
-#include "app/helpers.h"
-#include "app_fixture.h"
+#include "bbs/helpers.h"
+#include "fileops/data_screens.h"
+#include "support/bbs_fixture.h"
 #include "tui/screen.h"
 
-namespace app {
+namespace bbs {
 namespace {
 
-class AreasData : public AppTest {
+class AreasData : public BbsTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    BbsTest::SetUp();
     FboardsDirectory = "C:\\PLX\\";
   }
 };
@@ -25,7 +26,7 @@ TEST_F(AreasData, RowsKeepTheRecordOfTheirAreaAcrossFreeSlots) {
                                        free_slot + Area("Text", "TEXT", "C:\\FILES\\TEXT\\") +
                                        Area("^1^2", "CODES", "C:\\FILES\\CODES\\") +
                                        std::string(60, 'x'));  // an area being appended
-  LoadAreaTable();
+  fileops::LoadAreaTable();
   ASSERT_EQ(AreaTable.size(), 3u);
   EXPECT_EQ(AreaTable[0].text,
             "   0 General Uploads                     C:\\FILES\\UP\\                       ");
@@ -49,7 +50,7 @@ TEST_F(AreasData, LongTextsAreCutToTheirColumns) {
   const std::string name(39, 'N');
   const std::string path = "C:\\" + std::string(27, 'P');
   WriteHostFile("PLX/FBOARDS.DAT", Area(name, "X", path));
-  LoadAreaTable();
+  fileops::LoadAreaTable();
   ASSERT_EQ(AreaTable.size(), 1u);
   EXPECT_EQ(AreaTable[0].text,
             "   0 " + std::string(35, 'N') + " " + path.substr(0, 30) + std::string(5, ' '));
@@ -58,14 +59,14 @@ TEST_F(AreasData, LongTextsAreCutToTheirColumns) {
 TEST_F(AreasData, AllEmptyRecordsGiveAnEmptyTable) {
   WriteHostFile("PLX/FBOARDS.DAT", std::string(3 * kAreaRecordSize, '\0'));
   AreaTable.push_back({"stale", 9});
-  LoadAreaTable();
+  fileops::LoadAreaTable();
   EXPECT_TRUE(AreaTable.empty());
 }
 
 TEST_F(AreasData, AMissingFileIsReportedAndEndsTheRun) {
   tui::ScriptKeys({'x'});
   try {
-    LoadAreaTable();
+    fileops::LoadAreaTable();
     FAIL() << "the run went on";
   } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.code, 0);
@@ -75,7 +76,7 @@ TEST_F(AreasData, AMissingFileIsReportedAndEndsTheRun) {
 
 // With no key scripted the run stops at its key wait, where the message stands.
 TEST_F(AreasData, AMissingFileShowsItsErrorNumberAtTheKeyWait) {
-  EXPECT_THROW(LoadAreaTable(), tui::ScriptExhausted);
+  EXPECT_THROW(fileops::LoadAreaTable(), tui::ScriptExhausted);
   // C:\\PLX is not there: path not found.
   const std::string message = "Error reading FBOARDS.DAT! IOResult 3";
   EXPECT_EQ(tui::RowText(12).find(message), Centred(message)) << tui::RowText(12);
@@ -112,4 +113,4 @@ TEST_F(AreasData, DirFilePathFollowsTheMark) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace bbs

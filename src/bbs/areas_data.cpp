@@ -1,14 +1,11 @@
-#include "app/areas_data.h"
+#include "bbs/areas_data.h"
 
-#include "app/files.h"
-#include "app/globals.h"
-#include "app/helpers.h"
-#include "app/startup.h"
-#include "tui/keys.h"
-#include "tui/screen.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
 #include "tui/text.h"
 
-namespace app {
+namespace bbs {
 
 std::vector<AreaRow> AreaTable;
 
@@ -16,16 +13,6 @@ namespace {
 
 std::string FboardsPath() {
   return FboardsDirectory + "FBOARDS.DAT";
-}
-
-// The area table cannot be built without FBOARDS.DAT: say so and end the run.
-[[noreturn]] void FboardsUnreadable(int error) {
-  tui::ClearWorkArea();
-  tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
-  tui::ClearRect(1, 25, 80, 25, 14, 1);
-  tui::WriteCentred(25, 14, 1, "Press any key");
-  tui::GetKey();
-  EndProgram(0);
 }
 
 }  // namespace
@@ -36,12 +23,10 @@ std::string AreaRowText(int number, const AreaRecord& area) {
          tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
 }
 
-void LoadAreaTable() {
+int ReadAreaTable() {
   AreaTable.clear();
   dos::File file;
-  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) {
-    FboardsUnreadable(error);
-  }
+  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) return error;
   // Whole records only: the BBS may be appending an area while the table is read, and a
   // record not yet complete is left for the next pass.
   uint8_t bytes[kAreaRecordSize];
@@ -52,6 +37,7 @@ void LoadAreaTable() {
     AreaTable.push_back({AreaRowText(number, area), record});
   }
   dos::Close(file);
+  return dos::kOk;
 }
 
 int32_t AreaRecordCount(int* error) {
@@ -98,4 +84,4 @@ std::string DirFilePath(const AreaRecord& area) {
   return EnsureDirectory(area.DownloadPath) + name + ".DIR";
 }
 
-}  // namespace app
+}  // namespace bbs

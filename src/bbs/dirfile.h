@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/records.h"
+#include "bbs/records.h"
 #include "dos/dos.h"
 
-namespace filelist {
+namespace bbs {
 
 struct DirFile {
   dos::File file;
@@ -20,8 +20,8 @@ int CreateDirFile(std::string_view dos_path, DirFile& dir);
 void CloseDirFile(DirFile& dir);
 // Whole 147-byte records in the file (a trailing partial record is not counted).
 int32_t RecordCount(DirFile& dir);
-app::FileEntry ReadRecord(DirFile& dir, int32_t index);
-void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry);
+FileEntry ReadRecord(DirFile& dir, int32_t index);
+void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
 
 // The header refresh on an open .DIR file: the working record, with Blocks set to the
 // number of entry records (held at 65535, never wrapped), written as record 0. Gives back
@@ -29,8 +29,8 @@ void WriteRecord(DirFile& dir, int32_t index, const app::FileEntry& entry);
 int32_t WriteWorkingHeader(DirFile& dir);
 
 // Sets the header's entry count of the area's .DIR file to its number of entry records,
-// writing the shared working record (with that count in Blocks) as record 0. Shows
-// "Error reading " + path + " - " + error on row 13 when the file cannot be opened.
-void RefreshDirHeader(const app::AreaRecord& area);
+// writing the shared working record (with that count in Blocks) as record 0. Returns the
+// DOS error of the open.
+int RefreshDirHeader(const AreaRecord& area);
 
-}  // namespace filelist
+}  // namespace bbs

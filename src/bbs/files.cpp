@@ -1,22 +1,11 @@
-#include "app/files.h"
+#include "bbs/files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
-namespace app {
+namespace bbs {
 namespace {
 
 constexpr size_t kCopyBlock = 2048;
-
-// Reads what it can; -1 on a read error (which a copy reports rather than stopping on).
-ssize_t ReadSome(dos::File& file, char* buffer, size_t n) {
-  for (;;) {
-    ssize_t got = ::read(file.fd, buffer, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 }  // namespace
 
@@ -53,15 +42,15 @@ int CopyFile(std::string_view source, std::string_view target) {
   int result = 0;
   char buffer[kCopyBlock];
   for (;;) {
-    const ssize_t got = ReadSome(in, buffer, sizeof buffer);
-    if (got < 0) {
+    // A read error is reported with the copy's own result rather than stopping.
+    size_t got = 0;
+    if (dos::TryRead(in, buffer, sizeof buffer, &got) != dos::kOk) {
       result = 4;
       break;
     }
     if (got == 0) break;
     size_t written = 0;
-    if (dos::TryWrite(out, buffer, static_cast<size_t>(got), &written) != dos::kOk ||
-        written < static_cast<size_t>(got)) {
+    if (dos::TryWrite(out, buffer, got, &written) != dos::kOk || written < got) {
       result = 4;
       break;
     }
@@ -73,4 +62,4 @@ int CopyFile(std::string_view source, std::string_view target) {
   return result;
 }
 
-}  // namespace app
+}  // namespace bbs

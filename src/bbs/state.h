@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/records.h"
+#include "bbs/records.h"
 
-namespace app {
+namespace bbs {
 
 extern std::string StartupDirectory;  // current directory at start, EnsureDirectory form
 extern std::string FboardsDirectory;  // the BBS main directory, then FBOARDS.DAT's home
@@ -20,6 +20,9 @@ extern std::string SecondaryDataDir;
 
 extern AreaRecord CurrentArea;   // the area record the loading screens read
 extern FileEntry WorkingRecord;  // shared record buffer; its Blocks is what headers get
-extern std::string CurrentFilePath;  // the file list editor's current file (view dispatch)
 
-}  // namespace app
+// Back to the state of a run that has not started: every text empty, blank records, an
+// empty area table. Tests call it before each case.
+void ResetRunState();
+
+}  // namespace bbs

@@ -1,5 +1,5 @@
 // FileExists, FileSizeOf and CopyFile on a mapped drive.
-#include "app/files.h"
+#include "bbs/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include "support/testing.h"
 
-namespace app {
+namespace bbs {
 namespace {
 
 class Files : public testing_support::DosTest {};
@@ -85,4 +85,4 @@ TEST_F(Files, CopyFromTheCurrentDirectoryByRelativeName) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace bbs

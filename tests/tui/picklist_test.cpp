@@ -1,4 +1,4 @@
-#include "areas/picklist.h"
+#include "tui/picklist.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 #include "tui/headless.h"
 #include "tui/screen.h"
 
-namespace areas {
+namespace tui {
 namespace {
 
-namespace key = tui::key;
 using tui::KeyCode;
 
 // A bare instance of the engine in the reference geometry (box from column 2, rows from
@@ -214,4 +213,4 @@ TEST_F(PickListTest, OwnKeysAndEmptyList) {
 }
 
 }  // namespace
-}  // namespace areas
+}  // namespace tui

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace bbs {
 
 // ---- STATUS.DAT -----------------------------------------------------------------------
 constexpr size_t kStatusRecordSize = 6253;
@@ -30,7 +30,7 @@ void EncodeStatusRecord(const StatusRecord& record, uint8_t* bytes);
 constexpr size_t kAreaRecordSize = 132;
 struct AreaRecord {
   std::array<uint8_t, kAreaRecordSize> raw{};  // as read; encoding starts from these
-  std::string AreaName;      // 0, up to 39; empty marks a free slot
+  std::string AreaName;                        // 0, up to 39; empty marks a free slot
   std::string DirFileName;   // 40, up to 8; "@" or "`" first marks the .DIR's home
   std::string DownloadPath;  // 49, up to 30
   std::string UploadPath;    // 80, up to 46
@@ -47,15 +47,15 @@ std::array<uint8_t, kAreaRecordSize> EncodeAreaRecord(const AreaRecord& record);
 constexpr size_t kFileEntrySize = 147;
 struct FileEntry {
   std::array<uint8_t, kFileEntrySize> raw{};  // as read; encoding starts from these
-  std::string FileName;     // 0, 12 characters, PadFileName form "FILES   .BBS"
-  std::string Description;  // 13, up to 78; "." means none yet
-  uint16_t Downloads = 0;   // 92
-  uint16_t Blocks = 0;      // 95; 0 = offline. In record 0: EntryCount
-  std::string UploadedBy;   // 97, up to 36
-  std::string UploadDate;   // 134, 8 characters MM/DD/YY
-  uint16_t UploadDay = 0;   // 143, DayNumber of UploadDate
-  uint8_t StatusFlags = 0;  // 145, bit 0 not validated, bit 1 owner restricted
-  uint8_t FilePoints = 0;   // 146
+  std::string FileName;                       // 0, 12 characters, PadFileName form "FILES   .BBS"
+  std::string Description;                    // 13, up to 78; "." means none yet
+  uint16_t Downloads = 0;                     // 92
+  uint16_t Blocks = 0;                        // 95; 0 = offline. In record 0: EntryCount
+  std::string UploadedBy;                     // 97, up to 36
+  std::string UploadDate;                     // 134, 8 characters MM/DD/YY
+  uint16_t UploadDay = 0;                     // 143, DayNumber of UploadDate
+  uint8_t StatusFlags = 0;                    // 145, bit 0 not validated, bit 1 owner restricted
+  uint8_t FilePoints = 0;                     // 146
 };
 FileEntry DecodeFileEntry(const uint8_t* bytes);  // kFileEntrySize bytes
 // The entry's raw bytes with its fields written over them: a field that was not changed
@@ -64,4 +64,4 @@ std::array<uint8_t, kFileEntrySize> EncodeFileEntry(const FileEntry& entry);
 // A record of all zero bytes (what entries built from scratch start from).
 FileEntry BlankFileEntry();
 
-}  // namespace app
+}  // namespace bbs

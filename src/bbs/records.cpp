@@ -1,11 +1,11 @@
-#include "app/records.h"
+#include "bbs/records.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "dos/bytes.h"
 
-namespace app {
+namespace bbs {
 namespace {
 
 // A string field: one length byte, then `width` bytes of text. A length byte above the
@@ -160,4 +160,4 @@ FileEntry BlankFileEntry() {
   return DecodeFileEntry(zero.data());
 }
 
-}  // namespace app
+}  // namespace bbs

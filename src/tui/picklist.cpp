@@ -1,16 +1,13 @@
-#include "areas/picklist.h"
+#include "tui/picklist.h"
 
 #include <algorithm>
 
 #include "tui/field.h"
 #include "tui/screen.h"
 
-namespace areas {
+namespace tui {
 
 namespace {
-
-using tui::KeyCode;
-namespace key = tui::key;
 
 constexpr int kDefaultTopRow = 2;
 constexpr int kDefaultPageRows = 21;
@@ -254,4 +251,4 @@ void SetListFieldSettings() {
   settings.BoxColours = {9, 1};
 }
 
-}  // namespace areas
+}  // namespace tui

@@ -1,0 +1,61 @@
+#include "bbs/dirfile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "bbs/areas_data.h"
+#include "bbs/state.h"
+
+namespace bbs {
+
+int OpenDirFile(std::string_view dos_path, DirFile& dir) {
+  return dos::Open(dos_path, dir.file);
+}
+
+int CreateDirFile(std::string_view dos_path, DirFile& dir) {
+  return dos::Create(dos_path, dir.file);
+}
+
+void CloseDirFile(DirFile& dir) {
+  if (dir.file.is_open()) dos::Close(dir.file);
+}
+
+int32_t RecordCount(DirFile& dir) {
+  return static_cast<int32_t>(dos::Size(dir.file) / static_cast<int64_t>(kFileEntrySize));
+}
+
+FileEntry ReadRecord(DirFile& dir, int32_t index) {
+  uint8_t bytes[kFileEntrySize] = {};
+  dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);
+  if (dos::Read(dir.file, bytes, sizeof bytes) != sizeof bytes) {
+    // A record past the end is a read fault, as the BBS's own record files would give.
+    dos::FatalDiskError(dos::kReadFault, dir.file.path);
+  }
+  return DecodeFileEntry(bytes);
+}
+
+void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
+  const auto bytes = EncodeFileEntry(entry);
+  dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);
+  dos::Write(dir.file, bytes.data(), bytes.size());
+}
+
+int32_t WriteWorkingHeader(DirFile& dir) {
+  const int32_t count = RecordCount(dir) - 1;
+  if (count < 0) return 0;
+  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
+  // to a small number that would hide most of the list from the BBS.
+  WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
+  WriteRecord(dir, 0, WorkingRecord);
+  return count;
+}
+
+int RefreshDirHeader(const AreaRecord& area) {
+  DirFile dir;
+  if (int error = OpenDirFile(DirFilePath(area), dir); error != dos::kOk) return error;
+  WriteWorkingHeader(dir);
+  CloseDirFile(dir);
+  return dos::kOk;
+}
+
+}  // namespace bbs

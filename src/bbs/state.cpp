@@ -1,0 +1,28 @@
+#include "bbs/state.h"
+
+#include "bbs/areas_data.h"
+
+namespace bbs {
+
+std::string StartupDirectory;
+std::string FboardsDirectory;
+std::string SysopName;
+std::string BbsName;
+std::string BbsVersion;
+std::string PrimaryDataDir;
+std::string SecondaryDataDir;
+
+AreaRecord CurrentArea;
+FileEntry WorkingRecord;
+
+void ResetRunState() {
+  for (std::string* s : {&StartupDirectory, &FboardsDirectory, &SysopName, &BbsName, &BbsVersion,
+                         &PrimaryDataDir, &SecondaryDataDir}) {
+    s->clear();
+  }
+  CurrentArea = AreaRecord{};
+  WorkingRecord = FileEntry{};
+  AreaTable.clear();
+}
+
+}  // namespace bbs

@@ -1,0 +1,32 @@
+#include "fileops/data_screens.h"
+
+#include <string>
+
+#include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
+#include "dos/dos.h"
+#include "tui/endprogram.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+
+namespace fileops {
+
+void LoadAreaTable() {
+  const int error = bbs::ReadAreaTable();
+  if (error == dos::kOk) return;
+  tui::ClearWorkArea();
+  tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
+  tui::ClearRect(1, 25, 80, 25, 14, 1);
+  tui::WriteCentred(25, 14, 1, "Press any key");
+  tui::GetKey();
+  tui::EndProgram(0);
+}
+
+void RefreshDirHeader(const bbs::AreaRecord& area) {
+  if (int error = bbs::RefreshDirHeader(area); error != dos::kOk) {
+    tui::WriteCentred(13, 11, 1,
+                      "Error reading " + bbs::DirFilePath(area) + " - " + std::to_string(error));
+  }
+}
+
+}  // namespace fileops

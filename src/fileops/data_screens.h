@@ -1,0 +1,18 @@
+// The BBS data procedures as the screens use them: the same work as in `bbs`, plus what
+// the sysop sees when it cannot be done.
+#pragma once
+
+#include "bbs/records.h"
+
+namespace fileops {
+
+// Fills the area table from FBOARDS.DAT. The table cannot be built without it, so a failed
+// open shows "Error reading FBOARDS.DAT! IOResult " with the error, waits for a key and
+// ends the program.
+void LoadAreaTable();
+
+// Refreshes the header's entry count of the area's .DIR file; when the file cannot be
+// opened, shows "Error reading " + path + " - " + error on row 13.
+void RefreshDirHeader(const bbs::AreaRecord& area);
+
+}  // namespace fileops
