@@ -133,7 +133,9 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
       std::optional<std::string> word = TailWord(words, arg.substr(1));
       if (!word) return {};
       if (arg[0] == '$') {
-        std::optional<std::string> host = HostPath(FullPath(*word));
+        const std::string full = FullPath(*word);
+        std::optional<std::string> host;
+        if (!full.empty()) host = HostPath(full);
         if (!host || !host->starts_with('/')) return {};
         *word = *host;
       }
