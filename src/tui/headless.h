@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -23,7 +24,13 @@ struct HeadlessDisplay : Display {
   int suspends = 0;
   int resumes = 0;
   int suspended_key_waits = 0;
-  void Present() override { ++presents; }
+  // Called at every Present: a test can look at the screen as it was sent out (before a
+  // key wait clears it again).
+  std::function<void()> on_present;
+  void Present() override {
+    ++presents;
+    if (on_present) on_present();
+  }
   bool PollEvent(InputEvent& event, int timeout_ms) override;
   void Beep() override { ++beeps; }
   void Suspend() override { ++suspends; }

@@ -62,8 +62,9 @@ constexpr std::string_view kArchiveText =
 const ViewerRow& ViewerFor(std::string_view extension) {
   for (const ViewerRow& row : kViewers) {
     if (row.extensions[0].empty()) return row;
-    if (std::find(row.extensions.begin(), row.extensions.end(), extension) !=
-        row.extensions.end()) {
+    // The unused places of a row are empty, and so is a name's missing extension.
+    if (!extension.empty() &&
+        std::find(row.extensions.begin(), row.extensions.end(), extension) != row.extensions.end()) {
       return row;
     }
   }
