@@ -44,10 +44,11 @@ tui::Cell& CellRef(int x, int y) {
 }
 
 void ScrollUp(Console& c) {
+  const int width = c.right - c.left + 1;
   for (int y = c.top; y < c.bottom; ++y) {
-    for (int x = c.left; x <= c.right; ++x) CellRef(x, y) = CellRef(x, y + 1);
+    std::copy_n(&CellRef(c.left, y + 1), width, &CellRef(c.left, y));
   }
-  for (int x = c.left; x <= c.right; ++x) CellRef(x, c.bottom) = tui::Cell{' ', c.attr};
+  std::fill_n(&CellRef(c.left, c.bottom), width, tui::Cell{' ', c.attr});
 }
 
 void LineFeed(Console& c) {
