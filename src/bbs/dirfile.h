@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "bbs/records.h"
 #include "dos/dos.h"
@@ -32,5 +34,41 @@ int32_t WriteWorkingHeader(DirFile& dir);
 // writing the shared working record (with that count in Blocks) as record 0. Returns the
 // DOS error of the open.
 int RefreshDirHeader(const AreaRecord& area);
+
+// ---- Changing many records, safely across a crash at any moment ----
+// (declared here first so the file operations can be written against them; see
+// dirfile_safe.cpp)
+
+// Appends one entry after the last whole record and flushes it to the disk; gives back its
+// record number, or -1 with *error set.
+int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr);
+
+// What RebuildDirFile did: the DOS error that stopped it (the list is then unchanged),
+// how many entry records were kept and dropped, and how many the BBS appended while the
+// rebuild ran (carried over after the kept ones).
+struct RebuildResult {
+  int error = 0;
+  int32_t kept = 0;
+  int32_t dropped = 0;
+  int32_t carried = 0;
+};
+// Rewrites the .DIR file at dos_path keeping the entries for which `keep(record, entry)`
+// says true (record numbers from 1), the header refreshed with the new count. The new list
+// is written whole into a temporary file beside the old one (same permissions), flushed,
+// and renamed over it in one step. `progress` is called once per entry record read.
+RebuildResult RebuildDirFile(std::string_view dos_path,
+                             const std::function<bool(int32_t, const FileEntry&)>& keep,
+                             const std::function<void(int32_t)>& progress = {});
+
+// Writes `new_bytes` over the whole-record image `old_bytes` of an open list (same length,
+// a multiple of the record size) in place: the records that differ go first to a rollback
+// journal beside the list, which is flushed, then are written and flushed, then the journal
+// is deleted. Returns a DOS error (the list is then as it was).
+int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
+                          const std::vector<uint8_t>& new_bytes);
+
+// Puts a list back in one piece after a crash: a journal beside it is rolled back and
+// deleted; a .BAK left where the .DIR is missing is restored. OpenDirFile calls it first.
+int RecoverDirFile(std::string_view dos_path);
 
 }  // namespace bbs
