@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "dos/dos.h"
@@ -319,7 +320,17 @@ std::string BbsDirectoryArgument(const std::string& arg) {
     if (::getcwd(cwd, sizeof cwd)) host = std::string(cwd) + "/" + host;
   }
   auto dos_path = dos::DosPath(host);
-  if (!dos_path) CommandLineError(arg + " lies outside every mapped drive (use --drive)");
+  if (!dos_path) {
+    // Inside a drive, a folder on the way whose name DOS cannot spell is what stops it:
+    // the nearest folder above with a DOS form has that folder just below it.
+    for (std::filesystem::path at = host; at.has_relative_path(); at = at.parent_path()) {
+      if (dos::DosPath(at.parent_path().string())) {
+        CommandLineError(arg + ": the folder name \"" + at.filename().string() +
+                         "\" is not a valid DOS 8.3 name");
+      }
+    }
+    CommandLineError(arg + " lies outside every mapped drive (use --drive)");
+  }
   return *dos_path;
 }
 

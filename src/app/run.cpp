@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -112,7 +113,9 @@ int Main(int argc, char** argv) {
     CommandLineError("the screen needs a terminal on standard input and output");
   }
   if (!tui::OpenTerminal(tui::TerminalOptions{options.mouse})) {
-    CommandLineError("cannot open the terminal (is TERM set?)");
+    const char* term = std::getenv("TERM");
+    CommandLineError(std::string("the terminal (TERM=") + (term ? term : "") +
+                     ") is unknown or cannot place the cursor");
   }
   InitialiseModules();
   tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 0);
