@@ -24,6 +24,13 @@ void CloseDirFile(DirFile& dir);
 int32_t RecordCount(DirFile& dir);
 FileEntry ReadRecord(DirFile& dir, int32_t index);
 void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
+// Reads up to `count` whole records from record `first` on into `bytes` (resized to hold
+// them) and gives back how many there were: fewer at the end of the file. A read error
+// ends the program, as for ReadRecord.
+int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes);
+// Puts an entry count into a header record's bytes (kFileEntrySize of them), held at
+// 65535 (the field is 16 bits): every other byte stays as it is.
+void StoreEntryCount(uint8_t* header, int64_t count);
 
 // The header refresh on an open .DIR file: the working record, with Blocks set to the
 // number of entry records (held at 65535, never wrapped), written as record 0. Gives back
@@ -66,6 +73,13 @@ RebuildResult RebuildDirFile(std::string_view dos_path,
 // is deleted. Returns a DOS error (the list is then as it was).
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes);
+
+// The files a list may have beside it for a moment, in its folder under its base name:
+// NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild
+// before it takes the list's place, NAME.BAK the backup of the older remove procedure.
+std::string DirJournalPath(std::string_view dos_path);
+std::string DirRebuildPath(std::string_view dos_path);
+std::string DirBackupPath(std::string_view dos_path);
 
 // Puts a list back in one piece after a crash: a journal beside it is rolled back and
 // deleted; a .BAK left where the .DIR is missing is restored. OpenDirFile calls it first.
