@@ -60,9 +60,13 @@ struct RebuildResult {
   int32_t carried = 0;
 };
 // Rewrites the .DIR file at dos_path keeping the entries for which `keep(record, entry)`
-// says true (record numbers from 1), the header refreshed with the new count. The new list
-// is written whole into a temporary file beside the old one (same permissions), flushed,
-// and renamed over it in one step. `progress` is called once per entry record read.
+// says true (record numbers from 1). The new list is written whole into NAME.DT$ beside
+// the old one (same permissions), flushed, and renamed over it in one step; records the
+// BBS appends meanwhile are carried over, the old list's length looked at last just
+// before the rename. Its header is the old header with the entry count set to the new
+// number. A failure (a read-only list, a full disk) leaves the list as it was and no new
+// file behind; a file with no whole record is left as it is. `progress` is called once
+// per entry record read.
 RebuildResult RebuildDirFile(std::string_view dos_path,
                              const std::function<bool(int32_t, const FileEntry&)>& keep,
                              const std::function<void(int32_t)>& progress = {});
@@ -81,8 +85,12 @@ std::string DirJournalPath(std::string_view dos_path);
 std::string DirRebuildPath(std::string_view dos_path);
 std::string DirBackupPath(std::string_view dos_path);
 
-// Puts a list back in one piece after a crash: a journal beside it is rolled back and
-// deleted; a .BAK left where the .DIR is missing is restored. OpenDirFile calls it first.
+// Puts a list back in one piece after a crash: a .BAK left where the .DIR is missing is
+// restored (a .BAK beside a list is left alone); a whole journal is rolled back (only the
+// records it holds, so what the BBS appended since stays) and deleted, one cut off while
+// it was written (the list was not touched yet) deleted; a rebuild's new file that never
+// took the list's place deleted. OpenDirFile and CreateDirFile call it first. Returns a
+// DOS error (the list is then not to be opened).
 int RecoverDirFile(std::string_view dos_path);
 
 }  // namespace bbs
