@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bbs/areas_data.h"
+#include "bbs/files.h"
 #include "bbs/state.h"
 #include "dos/bytes.h"
 
@@ -18,6 +19,10 @@ int OpenDirFile(std::string_view dos_path, DirFile& dir) {
   // A list is only ever read whole: what a crash left half done is put back first.
   if (int error = RecoverDirFile(dos_path)) return error;
   return dos::Open(dos_path, dir.file);
+}
+
+int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
+  return OpenForReading(dos_path, dir.file);
 }
 
 int CreateDirFile(std::string_view dos_path, DirFile& dir) {
