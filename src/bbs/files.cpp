@@ -5,7 +5,8 @@
 namespace bbs {
 namespace {
 
-constexpr size_t kCopyBlock = 2048;
+// Large blocks keep a copy of a big file close to what the kernel's own copy costs.
+constexpr size_t kCopyBlock = size_t{1} << 20;
 
 }  // namespace
 
@@ -40,25 +41,30 @@ int CopyFile(std::string_view source, std::string_view target) {
     return 3;
   }
   int result = 0;
-  char buffer[kCopyBlock];
+  std::vector<char> buffer(kCopyBlock);
   for (;;) {
     // A read error is reported with the copy's own result rather than stopping.
     size_t got = 0;
-    if (dos::TryRead(in, buffer, sizeof buffer, &got) != dos::kOk) {
+    if (dos::TryRead(in, buffer.data(), buffer.size(), &got) != dos::kOk) {
       result = 4;
       break;
     }
     if (got == 0) break;
     size_t written = 0;
-    if (dos::TryWrite(out, buffer, got, &written) != dos::kOk || written < got) {
+    if (dos::TryWrite(out, buffer.data(), got, &written) != dos::kOk || written < got) {
       result = 4;
       break;
     }
   }
-  // A copy is only reported done once it is on the disk: callers delete the source next.
-  if (result == 0) dos::Flush(out);
+  // A copy is only reported done once it is on the disk, name included: callers delete
+  // the source next.
+  if (result == 0 && (dos::TryFlush(out) != dos::kOk || dos::FlushFolderOf(target) != dos::kOk)) {
+    result = 4;
+  }
   dos::Close(in);
   dos::Close(out);
+  // A partial copy would pass for the file; it goes, and the source stays.
+  if (result != 0) dos::Delete(target);
   return result;
 }
 

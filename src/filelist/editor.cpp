@@ -9,6 +9,8 @@
 #include "filelist/detail.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
+#include "fileops/picker.h"
+#include "fileops/remove.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -160,10 +162,10 @@ constexpr Operation kOperations[] = {
     {key::LeftButton, true, false,
      [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
     {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
-    {key::F3, true, true, nullptr},     // remove the entry
-    {key::F4, true, false, nullptr},    // take it offline
-    {key::F5, true, true, nullptr},     // copy or move it to another area
-    {key::F6, true, false, nullptr},    // put it back online
+    {key::F3, true, true, [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
+    {key::F4, true, false, [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
+    {key::F5, true, true, [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
+    {key::F6, true, false, [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
     {key::F7, true, false, nullptr},    // view the file
     {key::F8, false, false, nullptr},   // FILES.BBS menu
     {key::F9, false, false, nullptr},   // lost files
