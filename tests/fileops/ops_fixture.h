@@ -2,6 +2,7 @@
 // lists, and a few files on disk; with helpers to type answers and to read lists back.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class OpsTest : public bbs::BbsTest {
   }
   // Every list and file as it was at the start, the Utilities area open.
   void Reset() {
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+      std::filesystem::remove_all(entry.path());
+    }
     WriteHostFile("PLX/FBOARDS.DAT", Area("Utilities", "UTILS", "C:\\FILES\\UTILS\\") +
                                          Area("Games", "GAMES", "C:\\FILES\\GAMES\\") +
                                          Area("", "", "") +
