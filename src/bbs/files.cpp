@@ -5,8 +5,9 @@
 namespace bbs {
 namespace {
 
-// Large blocks keep a copy of a big file close to what the kernel's own copy costs.
-constexpr size_t kCopyBlock = size_t{1} << 20;
+// The bytes go in large pieces (inside the kernel where it can), so that a big file copies
+// about as fast as `cp` copies it.
+constexpr size_t kCopyBlock = size_t{1} << 30;
 
 }  // namespace
 
@@ -41,20 +42,14 @@ int CopyFile(std::string_view source, std::string_view target) {
     return 3;
   }
   int result = 0;
-  std::vector<char> buffer(kCopyBlock);
   for (;;) {
-    // A read error is reported with the copy's own result rather than stopping.
-    size_t got = 0;
-    if (dos::TryRead(in, buffer.data(), buffer.size(), &got) != dos::kOk) {
+    // A read or write error is reported with the copy's own result rather than stopping.
+    size_t copied = 0;
+    if (dos::TryCopyData(in, out, kCopyBlock, &copied) != dos::kOk) {
       result = 4;
       break;
     }
-    if (got == 0) break;
-    size_t written = 0;
-    if (dos::TryWrite(out, buffer.data(), got, &written) != dos::kOk || written < got) {
-      result = 4;
-      break;
-    }
+    if (copied < kCopyBlock) break;
   }
   // A copy is only reported done once it is on the disk, name included: callers delete
   // the source next.

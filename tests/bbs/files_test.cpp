@@ -88,14 +88,14 @@ TEST_F(Files, CopyFromTheCurrentDirectoryByRelativeName) {
   EXPECT_EQ(ReadHostFile("DST.TXT"), "x");
 }
 
-// A copy cut off by a full disk, at a write of its first or a later block or at its
-// flush, reports 4, leaves no partial target, and keeps the source.
+// A copy cut off by a full disk, at its write or at the flush of its data or of its name,
+// reports 4, leaves no partial target, and keeps the source.
 TEST_F(Files, AFailedCopyLeavesNoPartialTarget) {
-  const std::string big(3 << 20, 'b');  // three large blocks
+  const std::string big(3 << 20, 'b');
   WriteHostFile("A/BIG.DAT", big);
   std::filesystem::create_directories(Host("B"));
   const std::pair<dos::FaultOp, int> points[] = {
-      {dos::FaultOp::kWrite, 1}, {dos::FaultOp::kWrite, 3}, {dos::FaultOp::kFlush, 1}};
+      {dos::FaultOp::kWrite, 1}, {dos::FaultOp::kFlush, 1}, {dos::FaultOp::kFlush, 2}};
   for (const auto& [op, n] : points) {
     dos::SetFaultPlan(dos::FaultPlan{op, n, dos::FaultAction::kFail, dos::kDiskFull});
     EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT"), 4) << n;
