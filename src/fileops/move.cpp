@@ -109,7 +109,7 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
 
   if (int e = AppendTo(to.list, saved); e != dos::kOk) {
     // Nothing has moved: the copy just made goes again, the source stays.
-    if (copied) dos::Delete(target_file);
+    if (copied) DeleteIfExists(target_file);
     Stop(12, ErrorText("Error writing ", to.list, e) + ". Nothing moved.");
     return;
   }
@@ -119,7 +119,7 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
     Stop(13, ErrorText("Error writing ", from.list, e) + ". The entry is in both lists.");
     return;
   }
-  if (copied && !from.area.IsCdRom()) dos::Delete(source_file);
+  if (copied && !from.area.IsCdRom()) DeleteIfExists(source_file);
 
   tui::WriteCentred(12, 15, 1, name + " erased from " + from.folder);
   tui::WriteCentred(13, 15, 1, "Removing .DIR file entry for " + name);

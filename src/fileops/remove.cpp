@@ -70,13 +70,13 @@ void OfferRemovedFileActions(const std::string& name) {
   tui::ChoiceMenu(11, 19, name + " Exists, Do what? ", "Kill_It Move/Then_Kill Quit", choice);
   const std::string source = AreaFolder() + name;
   if (choice == 1) {
-    dos::Delete(source);
+    DeleteIfExists(source);
   } else if (choice == 2) {
     std::string answer;
     tui::ReadText(2, 16, 45, kMoveQuestion, 1, answer);
     const int result = bbs::CopyFile(source, bbs::EnsureDirectory(answer) + name);
     ShowCopyResult(17, result, CopyTexts::kRemove, result == 0 ? 10 : 14);
-    if (result == 0) dos::Delete(source);
+    if (result == 0) DeleteIfExists(source);
   }
 }
 
@@ -88,7 +88,7 @@ bool OfferOfflineFileActions(const std::string& name) {
                   choice);
   const std::string source = AreaFolder() + name;
   if (choice == 1) {
-    dos::Delete(source);
+    DeleteIfExists(source);
   } else if (choice == 2) {
     std::string answer;
     tui::ReadText(11, 18, 35, kMoveQuestion, 0, answer);
@@ -99,7 +99,7 @@ bool OfferOfflineFileActions(const std::string& name) {
       PressAnyKey();
       return false;
     }
-    dos::Delete(source);
+    DeleteIfExists(source);
   }
   return true;
 }
