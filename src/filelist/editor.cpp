@@ -13,6 +13,7 @@
 #include "fileops/remove.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "view/view.h"
 
 namespace filelist {
 
@@ -166,7 +167,7 @@ constexpr Operation kOperations[] = {
     {key::F4, true, false, [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
     {key::F5, true, true, [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
     {key::F6, true, false, [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
-    {key::F7, true, false, nullptr},    // view the file
+    {key::F7, true, false, [](const Selection&) { view::ViewEntry(current_file_path); }},
     {key::F8, false, false, nullptr},   // FILES.BBS menu
     {key::F9, false, false, nullptr},   // lost files
     {key::F10, false, false, nullptr},  // disk listing
