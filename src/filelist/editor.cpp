@@ -7,8 +7,11 @@
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/detail.h"
+#include "filelist/disk_listing.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
+#include "fileops/files_bbs.h"
+#include "fileops/lost_files.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -165,9 +168,10 @@ constexpr Operation kOperations[] = {
     {key::F5, true, true, nullptr},     // copy or move it to another area
     {key::F6, true, false, nullptr},    // put it back online
     {key::F7, true, false, nullptr},    // view the file
-    {key::F8, false, false, nullptr},   // FILES.BBS menu
-    {key::F9, false, false, nullptr},   // lost files
-    {key::F10, false, false, nullptr},  // disk listing
+    {key::F8, false, false, [](const Selection&) { fileops::FilesBbsMenu(); }},
+    {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
+    {key::F10, false, false,
+     [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
 };
 
 }  // namespace

@@ -167,7 +167,10 @@ TEST_F(FileListEditorTest, PositionAcrossOperations) {
       {"F3 goes back to the first entry", {key::Down, key::Down, key::F3}, 3, "Selected: 1 "},
       {"F5 goes back to the first entry", {key::PgDn, key::F5}, 3, "Selected: 1 "},
       {"F2 does nothing", {key::Down, key::F2}, 4, "Selected: 2 "},
-      {"the marks are gone after an operation", {key::Space, key::F8}, 3, "Selected: 1 "},
+      {"the marks are gone after an operation",
+       {key::Space, key::F8, key::Left, key::Enter},
+       3,
+       "Selected: 1 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

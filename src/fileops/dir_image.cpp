@@ -1,0 +1,16 @@
+#include "fileops/dir_image.h"
+
+#include "dos/dos.h"
+
+namespace fileops {
+
+std::vector<uint8_t> ReadDirImage(bbs::DirFile& dir) {
+  std::vector<uint8_t> image(static_cast<size_t>(bbs::RecordCount(dir)) * bbs::kFileEntrySize);
+  dos::Seek(dir.file, 0);
+  if (dos::Read(dir.file, image.data(), image.size()) != image.size()) {
+    dos::FatalDiskError(dos::kReadFault, dir.file.path);
+  }
+  return image;
+}
+
+}  // namespace fileops
