@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "areas/info.h"
 #include "areas/missing_dir.h"
+#include "areas/totals.h"
 #include "bbs/areas_data.h"
 #include "filelist/editor.h"
 #include "filelist/sort.h"
@@ -114,15 +116,22 @@ void AreaListScreen() {
       case key::F1:
         filelist::SortAllAreas();
         break;
+      case key::F2:
+        ShowAreaTotals();
+        break;
+      case key::F3:
+        ShowDriveInfo();
+        break;
       case key::F9:
         CreateMissingDirFiles();
+        break;
+      case key::F10:
+        ShowSystemInfo();
         break;
       case key::Esc:
       case key::RightButton:
         return;
       default:
-        // F2 (totals), F3 (drive space) and F10 (system information) come back here
-        // until their screens exist.
         break;
     }
   }

@@ -181,6 +181,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Free and total bytes of a drive (0: current); -1 for an invalid drive.
 int64_t DiskFree(char drive);
 int64_t DiskSize(char drive);
+// The memory the program can still use, in bytes: the system's available memory as the
+// kernel reports it (MemAvailable), or its free memory where the kernel has no such figure.
+int64_t MemoryAvailable();
 
 struct Date {
   int year = 0, month = 0, day = 0;

@@ -40,13 +40,7 @@ std::string ReadingText(const bbs::AreaRecord& area, const std::string& dir_path
 
 std::string SizeText(int64_t size) {
   if (size <= 0) return " Offline";
-  static constexpr char kUnits[] = {'K', 'M', 'G', 'T'};
-  std::string text = std::to_string(size);
-  for (size_t unit = 0; text.size() > kSizeWidth && unit < sizeof kUnits; ++unit) {
-    size /= 1024;
-    text = std::to_string(size) + kUnits[unit];
-  }
-  return tui::RightJustify(text, kSizeWidth, ' ');
+  return tui::FitNumber(size, kSizeWidth);
 }
 
 std::string FileListRow(const bbs::FileEntry& entry, int64_t size) {

@@ -12,8 +12,10 @@
 namespace fileops {
 
 void LoadAreaTable() {
-  const int error = bbs::ReadAreaTable();
-  if (error == dos::kOk) return;
+  if (const int error = bbs::ReadAreaTable(); error != dos::kOk) FboardsUnreadable(error);
+}
+
+void FboardsUnreadable(int error) {
   tui::ClearWorkArea();
   tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
   tui::ClearRect(1, 25, 80, 25, 14, 1);

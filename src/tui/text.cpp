@@ -132,6 +132,16 @@ std::string Int32ToTextWidth(int64_t n, int width) {
   return text;
 }
 
+std::string FitNumber(int64_t n, int width, std::string (*digits)(int64_t)) {
+  static constexpr char kUnits[] = {'K', 'M', 'G', 'T'};
+  std::string text = digits(n);
+  for (size_t unit = 0; text.size() > Width(width) && unit < sizeof kUnits; ++unit) {
+    n /= 1024;
+    text = digits(n) + kUnits[unit];
+  }
+  return text.size() > Width(width) ? text : RightJustify(text, width, ' ');
+}
+
 std::string RealToText(double r, int decimals) {
   // A fixed field of 20 with its leading blanks removed is plain fixed-point text.
   char text[400];

@@ -24,6 +24,10 @@ std::string WordRange(int first, int count, std::string_view s);
 // 64-bit throughout: sizes and totals never wrap.
 std::string Int32ToText(int64_t n);
 std::string Int32ToTextWidth(int64_t n, int width);
+// n right-justified in `width` columns, written by `digits`; when that text is wider, n is
+// counted in K, M, G or T units (each 1024 of the one before) until it fits. A number too
+// big even in T is shown whole rather than cut.
+std::string FitNumber(int64_t n, int width, std::string (*digits)(int64_t) = Int32ToText);
 std::string RealToText(double r, int decimals);
 int16_t TextToInt16(std::string_view s);
 int32_t TextToInt32(std::string_view s);

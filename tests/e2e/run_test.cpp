@@ -138,4 +138,40 @@ TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
+// F2 (with an area's detail), F3 and F10 each come back to the area list as it was.
+TEST_F(EndToEnd, TotalsDriveAndSystemScreensReturnToTheSameArea) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());
+  ToAreaList(s);
+  s.SendKeys({"Down"});
+  ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+  const auto before = s.Lines();
+  auto back_on_the_list = [&] {
+    ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+    EXPECT_EQ(s.Lines(), before);
+  };
+
+  s.SendKeys({"F2"});
+  ASSERT_TRUE(s.WaitFor("Average per area")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Files this area:")) << s.Capture();
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitFor("Press <CR> for Info")) << s.Capture();
+  s.SendKeys({"Escape"});
+  back_on_the_list();
+
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitFor("Drive Information")) << s.Capture();
+  EXPECT_NE(s.Capture().find("Total Free:"), std::string::npos);
+  s.SendKeys({"x"});
+  back_on_the_list();
+
+  s.SendKeys({"F10"});
+  ASSERT_TRUE(s.WaitFor("Memory available")) << s.Capture();
+  s.SendKeys({"x"});
+  back_on_the_list();
+
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
 }  // namespace
