@@ -56,6 +56,11 @@ void DrawFrame(const tui::PickList& list) {
   tui::WriteAt(8, list.Top, 15, 3, "             Area Name             ");
   tui::WriteAt(44, list.Top, 15, 3, "          File Directory          ");
   tui::ClearRect(kFrameLeft + 1, list.Top + 1, kFrameRight - 1, list.Bottom - 1, 14, 1);
+  if (list.Count == 0) {
+    // Over the loading box, which would otherwise stay and look as if loading hung.
+    tui::DrawFilledBox(20, 12, 60, 14, 14, 0, 1);
+    tui::WriteCentred(13, 11, 0, "FBOARDS.DAT holds no file area");
+  }
 }
 
 std::string AreaNameOf(const std::string& row) {

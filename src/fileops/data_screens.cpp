@@ -4,6 +4,7 @@
 
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/endprogram.h"
 #include "tui/keys.h"
@@ -21,7 +22,8 @@ void FboardsUnreadable(int error) {
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 14, 1, "Press any key");
   tui::GetKey();
-  tui::EndProgram(0);
+  tui::EndProgram(1, "error reading " + bbs::FboardsDirectory + "FBOARDS.DAT - DOS error " +
+                         std::to_string(error));
 }
 
 void RefreshDirHeader(const bbs::AreaRecord& area) {

@@ -33,6 +33,9 @@ struct Display {
   // An event KeyWaiting looked at and left for the next read (keys.cpp); it belongs to
   // the display it came from, so a new display never sees a stale one.
   std::optional<InputEvent> unread;
+  // Shows no colours (NO_COLOR, or a terminal without them): only reverse video and bold
+  // tell cells apart, so the screens mark what is chosen in reverse.
+  bool monochrome = false;
 };
 
 Display& CurrentDisplay();

@@ -194,6 +194,16 @@ bool IsValidDate(std::string_view s) {
   }
 }
 
+std::string DateByPosition(std::string_view s) {
+  const auto digit_at = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  bool in_place = true;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) in_place = in_place && digit_at(i);
+  if (in_place) return std::string(s);
+  std::string date = "00/00/00";
+  for (int n = 1; n <= 6; ++n) date[(n - 1) / 2 * 3 + (n - 1) % 2] = NthDigit(s, n);
+  return date;
+}
+
 std::string PathPart(int kind, std::string_view path) {
   const size_t cut = path.find_last_of("\\:");
   const size_t name_start = cut == std::string_view::npos ? 0 : cut + 1;

@@ -39,5 +39,9 @@ std::string PathPart(int kind, std::string_view path);
 
 char NthDigit(std::string_view s, int n);
 bool IsValidDate(std::string_view s);
+// A date as the BBS reads it back, by position (characters 1-2, 4-5, 7-8): a text whose
+// digits already stand there is kept as typed, any other becomes MM/DD/YY built from the
+// digits that IsValidDate reads.
+std::string DateByPosition(std::string_view s);
 
 }  // namespace tui
