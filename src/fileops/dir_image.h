@@ -9,6 +9,10 @@
 
 namespace fileops {
 
+// Opens the area's .DIR for an operation: read/write (shared, as the BBS has it) for a run
+// that writes, for reading alone where that is refused for a dry run. A DOS error.
+int OpenDirForRun(const bbs::AreaRecord& area, bool dry_run, bbs::DirFile& dir);
+
 // The whole records of an open .DIR file, header included, as one block of bytes (a
 // trailing partial record is left out). A read error is a fatal disk error.
 std::vector<uint8_t> ReadDirImage(bbs::DirFile& dir);

@@ -30,13 +30,6 @@ bool IsBlankSlot(const bbs::FileEntry& entry) {
   return entry.raw[0] == 0 && entry.raw[1] == ' ';
 }
 
-// Opens the .DIR for a run that writes (read/write, as the BBS shares it) or for a dry
-// run (reading is enough; a read-only list can be inspected too).
-int OpenDir(const bbs::AreaRecord& area, bool dry_run, bbs::DirFile& dir) {
-  const std::string path = bbs::DirFilePath(area);
-  return dry_run ? bbs::OpenForReading(path, dir.file) : bbs::OpenDirFile(path, dir);
-}
-
 // The whole text of a file, or a DOS error.
 int ReadWholeFile(const std::string& path, std::string& text) {
   dos::File file;
@@ -121,7 +114,8 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress) {
   ImportResult result;
   bbs::DirFile dir;
-  if (result.dir_error = OpenDir(area, dry_run, dir); result.dir_error != dos::kOk) return result;
+  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+    return result;
   FilesBbsIndex index;
   result.files_bbs_error = ReadFilesBbs(area, index);
   const std::vector<uint8_t> old_image = ReadDirImage(dir);
@@ -163,7 +157,8 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
     return result;
   }
   bbs::DirFile dir;
-  if (result.dir_error = OpenDir(area, dry_run, dir); result.dir_error != dos::kOk) return result;
+  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+    return result;
   const std::vector<uint8_t> image = ReadDirImage(dir);
   std::string text;
   for (int32_t record = 1; record < ImageRecords(image); ++record) {

@@ -48,9 +48,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
 
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
   bbs::DirFile dir;
-  if (int error = bbs::OpenForReading(bbs::DirFilePath(area), dir.file); error != dos::kOk) {
-    return error;
-  }
+  if (int error = OpenDirForRun(area, true, dir); error != dos::kOk) return error;
   ReadNamesFrom(dir, listed);
   bbs::CloseDirFile(dir);
   return dos::kOk;
@@ -81,11 +79,8 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
                                  const LostFilesProgress& progress) {
   using Stop = LostFilesResult::Stop;
   LostFilesResult result;
-  const std::string dir_path = bbs::DirFilePath(area);
   bbs::DirFile dir;
-  result.error =
-      dry_run ? bbs::OpenForReading(dir_path, dir.file) : bbs::OpenDirFile(dir_path, dir);
-  if (result.error != dos::kOk) {
+  if (result.error = OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
     result.stopped = Stop::kReading;
     return result;
   }
