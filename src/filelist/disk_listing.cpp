@@ -85,7 +85,7 @@ std::string DiskListingRow(std::string_view name, int64_t size) {
 DiskListing ReadDiskListing(std::string_view folder) {
   DiskListing listing;
   std::vector<dos::SearchRec> found;
-  dos::FindFiles(std::string(folder) + "*.*", dos::kAnyFile, found, &listing.passed_over);
+  dos::FindFiles(bbs::AddBackslash(folder) + "*.*", dos::kAnyFile, found, &listing.passed_over);
   listing.rows.reserve(found.size());
   for (const dos::SearchRec& entry : found) {
     if (DiskListingShows(entry.attr))
