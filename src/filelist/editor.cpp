@@ -14,6 +14,7 @@
 #include "fileops/lost_files.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "view/view.h"
 
 namespace filelist {
 
@@ -167,7 +168,7 @@ constexpr Operation kOperations[] = {
     {key::F4, true, false, nullptr},    // take it offline
     {key::F5, true, true, nullptr},     // copy or move it to another area
     {key::F6, true, false, nullptr},    // put it back online
-    {key::F7, true, false, nullptr},    // view the file
+    {key::F7, true, false, [](const Selection&) { view::ViewEntry(current_file_path); }},
     {key::F8, false, false, [](const Selection&) { fileops::FilesBbsMenu(); }},
     {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
     {key::F10, false, false,

@@ -28,6 +28,10 @@ struct Display {
   // screen back cleared; after Resume the next Present repaints every cell.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // While suspended: "Press any key" under what the child left on the user's screen, then
+  // one key (a stand-in viewer that ends at once, as a picture printer does, would
+  // otherwise be gone before it was seen).
+  virtual void KeyWaitWhileSuspended() {}
   // Gives the user's terminal back for good; safe to call more than once.
   virtual void Close() {}
   // An event KeyWaiting looked at and left for the next read (keys.cpp); it belongs to

@@ -3,10 +3,13 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +60,7 @@ const char* Capability(const char* name) {
 struct TerminalDisplay final : Display {
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
+  FILE* in = nullptr;
   bool open = false;
   bool suspended = false;
   Colours colours = Colours::kMono;
@@ -87,6 +91,7 @@ struct TerminalDisplay final : Display {
   }
   void Suspend() override;
   void Resume() override;
+  void KeyWaitWhileSuspended() override;
   void Close() override;
 
   void SetUpColours();
@@ -415,6 +420,28 @@ void TerminalDisplay::Resume() {
   wrefresh(stdscr);
 }
 
+void TerminalDisplay::KeyWaitWhileSuspended() {
+  if (!open || !suspended || in == nullptr) return;
+  const int fd = fileno(in);
+  struct termios saved;
+  if (tcgetattr(fd, &saved) != 0) return;
+  struct termios raw = saved;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  std::fputs("\r\nPress any key", out);
+  std::fflush(out);
+  tcsetattr(fd, TCSANOW, &raw);
+  char byte;
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  // The rest of a function key's sequence belongs to this key, not to the next screen.
+  struct pollfd more {fd, POLLIN, 0};
+  while (::poll(&more, 1, kEscDelayMs * 2) > 0 && ::read(fd, &byte, 1) > 0) {
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+}
+
 void TerminalDisplay::Close() {
   if (!open) return;
   open = false;
@@ -484,6 +511,7 @@ std::unique_ptr<Display> OpenOn(FILE* out, FILE* in, const char* term,
   auto display = std::make_unique<TerminalDisplay>();
   display->screen = screen;
   display->out = out;
+  display->in = in;
   display->open = true;
   display->SetUpKeys(options);
   display->SetUpColours();

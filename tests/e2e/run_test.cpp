@@ -31,6 +31,15 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   std::string Demo() const { return (dir_ / "demo").string(); }
+  // Runs MORVEL on the demo from a shell that then prints the exit status and whether the
+  // terminal echoes again.
+  std::vector<std::string> DemoThenTerminalReport() const {
+    const std::string script =
+        "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
+        "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo "
+        "ECHO:on;; esac";
+    return {"sh", "-c", script, MORVEL_BINARY, Demo()};
+  }
   // Past the start-up key and the question about missing .DIR files ("No"), onto the
   // area list.
   void ToAreaList(e2e::TmuxSession& s) {
@@ -71,11 +80,7 @@ TEST_F(EndToEnd, TitleRowPatternAndBoxInTheirColours) {
 }
 
 TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
-  const std::string script =
-      "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
-      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; "
-      "esac";
-  e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
+  e2e::TmuxSession s(DemoThenTerminalReport(), dir_.string());
   ToAreaList(s);
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
@@ -236,6 +241,30 @@ TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
   EXPECT_EQ(s.Lines(), before);
   s.SendKeys({"Escape"});
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+TEST_F(EndToEnd, F7HandsTheTerminalToTheListerAndTakesItBackWhole) {
+  e2e::TmuxSession s(DemoThenTerminalReport(), dir_.string(), 80, 25,
+                     {"PAGER=less", "LESS=-PsLESS-IS-SHOWING"});
+  ToAreaList(s);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  const auto before = s.Lines();
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitFor("LESS-IS-SHOWING")) << s.Capture();
+  EXPECT_EQ(s.Capture().find("Filename      Size"), std::string::npos) << "screen not handed over";
+  s.SendKeys({"q"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(s.Lines(), before) << s.Capture();
+  // Keys work as before: back to the area list and out.
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("Area Name")) << s.Capture();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
+  EXPECT_NE(s.Capture().find("exit=0"), std::string::npos) << s.Capture();
+  EXPECT_NE(s.Capture().find("ECHO:on"), std::string::npos) << s.Capture();
+  EXPECT_EQ(s.Query("#{alternate_on}"), "0\n");
 }
 
 // F2 (with an area's detail), F3 and F10 each come back to the area list as it was.
