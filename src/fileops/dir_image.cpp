@@ -11,11 +11,8 @@ int OpenDirForRun(const bbs::AreaRecord& area, bool dry_run, bbs::DirFile& dir) 
 }
 
 std::vector<uint8_t> ReadDirImage(bbs::DirFile& dir) {
-  std::vector<uint8_t> image(static_cast<size_t>(bbs::RecordCount(dir)) * bbs::kFileEntrySize);
-  dos::Seek(dir.file, 0);
-  if (dos::Read(dir.file, image.data(), image.size()) != image.size()) {
-    dos::FatalDiskError(dos::kReadFault, dir.file.path);
-  }
+  std::vector<uint8_t> image;
+  bbs::ReadRecordBytes(dir, 0, bbs::RecordCount(dir), image);
   return image;
 }
 

@@ -17,8 +17,6 @@ constexpr size_t kMaxLine = 255;
 constexpr size_t kNameColumns = 12;
 constexpr size_t kDescriptionWidth = 78;
 constexpr char kCtrlZ = '\x1A';
-// The new FILES.BBS is made under this name beside the old one, then renamed over it.
-constexpr const char* kExportScratch = "FILESBBS.$$$";
 
 bool LacksDescription(const bbs::FileEntry& entry) {
   return !entry.Description.empty() && entry.Description[0] == '.';
@@ -44,7 +42,7 @@ int ReadWholeFile(const std::string& path, std::string& text) {
 // file beside it takes the text and is flushed, then replaces the old file in one step.
 // On failure the scratch file is removed and the old file is untouched.
 int WriteFileSafely(const std::string& folder, const std::string& path, const std::string& text) {
-  const std::string scratch = folder + kExportScratch;
+  const std::string scratch = folder + kFilesBbsScratch;
   dos::File file;
   if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
   size_t written = 0;

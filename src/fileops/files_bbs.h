@@ -82,6 +82,9 @@ using ExportProgress = std::function<void(const ExportResult&)>;
 // (blank slots) are skipped. The new file is written whole and flushed beside the old
 // one, then put in its place in one step, so a crash or a full disk leaves the old file
 // or the new one, never half of either. dry_run counts the lines and writes nothing.
+// The name the new FILES.BBS is made under beside the old one, for the moment before it
+// takes the old one's place.
+constexpr const char* kFilesBbsScratch = "FILESBBS.$$$";
 ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ExportProgress& progress = {});
 // One line as export writes it, without its CR LF.

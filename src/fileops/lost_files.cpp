@@ -29,10 +29,17 @@ void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
   }
 }
 
-// A .DIR file in the folder (the area's own or another's) is never offered as a file.
-bool IsDirFile(std::string_view name) {
+// Never offered as files: a .DIR list in the folder (the area's own or another's), the
+// journal or new copy that lies beside a list while it is written, and a new FILES.BBS
+// before it takes the old one's place (left by a crash, until the next export).
+constexpr std::string_view kListExtensions[] = {".DIR", ".DJ$", ".DT$"};
+bool IsListOrScratch(std::string_view name) {
+  if (tui::UpperCaseText(name) == kFilesBbsScratch) return true;
   const size_t dot = name.find('.');
-  return dot != std::string_view::npos && tui::UpperCaseText(name.substr(dot)) == ".DIR";
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = tui::UpperCaseText(name.substr(dot));
+  return std::find(std::begin(kListExtensions), std::end(kListExtensions), extension) !=
+         std::end(kListExtensions);
 }
 
 // Appends the entry flushed, then brings the header's count up to it (flushed too).
@@ -95,7 +102,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   for (const dos::SearchRec& file : found) {
     ++result.seen;
     if (progress) progress(result);
-    if (IsListed(listed, file.name) || IsDirFile(file.name)) continue;
+    if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
     const std::string description = LookupDescription(index, file.name);
     const bbs::FileEntry entry = LostFileEntry(file.name, file.size, description);
     if (!dry_run) {

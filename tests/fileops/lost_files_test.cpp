@@ -43,6 +43,8 @@ TEST_F(LostFilesTest, AddsUnlistedFilesAtTheEndInFolderOrder) {
   WriteFile("EMPTY.TXT", 0);
   WriteFile("UTILS.BAK", 147);
   WriteFile("OTHER.DIR", 147);
+  WriteFile("OTHER.DJ$", 147);
+  WriteFile("FILESBBS.$$$", 20);
   WriteFile("Long-Name.txt", 10);
   std::filesystem::create_directories(Host("FILES/UTILS/SUB"));
   WriteHostFile("FILES/UTILS/FILES.BBS", "C.TXT         From FILES.BBS\r\n");
@@ -50,7 +52,8 @@ TEST_F(LostFilesTest, AddsUnlistedFilesAtTheEndInFolderOrder) {
   AddLostFiles();
 
   const auto entries = ReadEntries();
-  // UTILS.DIR itself and OTHER.DIR are never added; the .BAK is.
+  // UTILS.DIR itself, OTHER.DIR and the files of unfinished writes are never added; the .BAK
+  // is.
   const std::vector<std::string> names = {"LISTED  .ZIP", "NOEXT   .   ", "B       .TXT",
                                           "C       .TXT", "EMPTY   .TXT", "FILES   .BBS",
                                           "UTILS   .BAK"};
@@ -72,7 +75,7 @@ TEST_F(LostFilesTest, AddsUnlistedFilesAtTheEndInFolderOrder) {
   EXPECT_EQ(entries[3].Description, "From FILES.BBS");
   EXPECT_EQ(entries[4].Blocks, 0);
 
-  EXPECT_EQ(Text(30, 10, 21), "DOS Files checked: 9 ");
+  EXPECT_EQ(Text(30, 10, 21), "DOS Files checked: 11");
   EXPECT_EQ(Text(30, 12, 21), "PLX Files added  : 5 ");
   EXPECT_EQ(Text(30, 14, 21), "FBBS Desc's added: 1 ");
   EXPECT_EQ(Text(30, 16, 23), "Lost file scan complete");
