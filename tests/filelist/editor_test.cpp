@@ -173,7 +173,10 @@ TEST_F(FileListEditorTest, PositionAcrossOperations) {
       {"F5 goes back to the first entry", {key::PgDn, key::F5, key::Esc}, 3, "Selected: 1 "},
       {"F6 works without a label", {key::Down, key::F6, key::Enter}, 4, "Selected: 2 "},
       {"F2 does nothing", {key::Down, key::F2}, 4, "Selected: 2 "},
-      {"the marks are gone after an operation", {key::Space, key::F8}, 3, "Selected: 1 "},
+      {"the marks are gone after an operation",
+       {key::Space, key::F8, key::Left, key::Enter},
+       3,
+       "Selected: 1 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
