@@ -5,7 +5,9 @@
 namespace bbs {
 namespace {
 
-constexpr size_t kCopyBlock = 2048;
+// The bytes go in large pieces (inside the kernel where it can), so that a big file copies
+// about as fast as `cp` copies it.
+constexpr size_t kCopyBlock = size_t{1} << 30;
 
 }  // namespace
 
@@ -44,25 +46,24 @@ int CopyFile(std::string_view source, std::string_view target) {
     return 3;
   }
   int result = 0;
-  char buffer[kCopyBlock];
   for (;;) {
-    // A read error is reported with the copy's own result rather than stopping.
-    size_t got = 0;
-    if (dos::TryRead(in, buffer, sizeof buffer, &got) != dos::kOk) {
+    // A read or write error is reported with the copy's own result rather than stopping.
+    size_t copied = 0;
+    if (dos::TryCopyData(in, out, kCopyBlock, &copied) != dos::kOk) {
       result = 4;
       break;
     }
-    if (got == 0) break;
-    size_t written = 0;
-    if (dos::TryWrite(out, buffer, got, &written) != dos::kOk || written < got) {
-      result = 4;
-      break;
-    }
+    if (copied < kCopyBlock) break;
   }
-  // A copy is only reported done once it is on the disk: callers delete the source next.
-  if (result == 0) dos::Flush(out);
+  // A copy is only reported done once it is on the disk, name included: callers delete
+  // the source next.
+  if (result == 0 && (dos::TryFlush(out) != dos::kOk || dos::FlushFolderOf(target) != dos::kOk)) {
+    result = 4;
+  }
   dos::Close(in);
   dos::Close(out);
+  // A partial copy would pass for the file; it goes, and the source stays.
+  if (result != 0) dos::Delete(target);
   return result;
 }
 

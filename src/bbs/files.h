@@ -15,7 +15,7 @@ bool FileExists(std::string_view dos_path);
 int64_t FileSizeOf(std::string_view dos_path);
 // 0 copied; 1 source and target are the same file (however spelled: device and inode);
 // 2 source cannot be opened; 3 target cannot be created; 4 read or write failed (disk
-// full). The target is flushed to disk before 0 is reported.
+// full; a partial target is deleted). The target is flushed to disk before 0 is reported.
 int CopyFile(std::string_view source, std::string_view target);
 // Opens a file the program only reads (STATUS.DAT, FBOARDS.DAT, a file to size or copy) in
 // the shared read/write mode, and for reading alone when that is refused with 5 (a

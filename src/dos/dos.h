@@ -120,6 +120,12 @@ void Write(File& file, const void* buffer, size_t n);
 // Writes what it can and reports instead of stopping: the DOS error (39 when the disk is
 // full) and the count written. For copies, which report a full disk themselves.
 int TryWrite(File& file, const void* buffer, size_t n, size_t* written);
+// Copies up to n bytes from the position of `from` to the position of `to` inside the
+// kernel where the file system can (copy_file_range), else through a buffer; both
+// positions advance. *copied counts the bytes copied (fewer than n only at the end of
+// `from`). Reports like TryWrite; passes a write injection point (one per block when the
+// bytes go through a buffer).
+int TryCopyData(File& from, File& to, size_t n, size_t* copied);
 void Seek(File& file, int64_t position);
 int TrySeek(File& file, int64_t position);
 int64_t Tell(File& file);
@@ -222,8 +228,8 @@ void SetFatalHandler(FatalHandler handler);
 
 // ---- Fault injection (tests) --------------------------------------------------------
 // Every change the layer makes on a disk first passes an injection point: a create, a
-// write (Write, TryWrite), a flush (Flush, TryFlush, FlushFolderOf and the folder flushes
-// of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a plan to
+// write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, FlushFolderOf and the folder
+// flushes of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a plan to
 // make the Nth point fail with a DOS error, or to end the process there as a crash would,
 // and so proves that a write path leaves every file whole wherever it is cut off.
 enum class FaultOp { kAny, kCreate, kWrite, kFlush, kRename, kTruncate, kDelete };

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "dos/dos.h"
 #include "dos/internal.h"
@@ -66,6 +68,12 @@ int WriteAll(File& file, const void* buffer, size_t n, size_t* written) {
   return error;
 }
 
+// Across file systems on older kernels, or where a file system has no copy of its own,
+// copy_file_range refuses; the bytes then go through a buffer.
+bool NoKernelCopy(int err) {
+  return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL;
+}
+
 int OpenHost(const std::string& host, int flags, File& file, std::string_view dos_path) {
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
@@ -93,6 +101,22 @@ int ReadAll(File& file, int64_t offset, void* buffer, size_t n, size_t* got) {
   }
   if (got) *got = done;
   return error;
+}
+
+int CopyThroughBuffer(File& from, File& to, size_t n, size_t* done) {
+  std::vector<char> buffer(std::min<size_t>(n, size_t{1} << 20));
+  while (*done < n) {
+    size_t got = 0;
+    if (int e = ReadAll(from, -1, buffer.data(), std::min(buffer.size(), n - *done), &got)) {
+      return e;
+    }
+    if (got == 0) break;
+    size_t written = 0;
+    const int e = WriteAll(to, buffer.data(), got, &written);
+    *done += written;
+    if (e != kOk) return e;
+  }
+  return kOk;
 }
 
 // fsync of a host folder; file systems that cannot sync folders have nothing to push.
@@ -183,6 +207,26 @@ void Write(File& file, const void* buffer, size_t n) {
 
 int TryWrite(File& file, const void* buffer, size_t n, size_t* written) {
   return WriteAll(file, buffer, n, written);
+}
+
+int TryCopyData(File& from, File& to, size_t n, size_t* copied) {
+  size_t done = 0;
+  int error = FaultPoint(FaultOp::kWrite);
+  while (error == kOk && done < n) {
+    const ssize_t r = ::copy_file_range(from.fd, nullptr, to.fd, nullptr, n - done, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && done == 0 && NoKernelCopy(errno)) {
+      error = CopyThroughBuffer(from, to, n, &done);
+    } else if (r < 0) {
+      error = IoError(errno, true);
+    } else if (r == 0) {
+      break;
+    } else {
+      done += static_cast<size_t>(r);
+    }
+  }
+  if (copied) *copied = done;
+  return error;
 }
 
 void Seek(File& file, int64_t position) {

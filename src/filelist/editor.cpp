@@ -7,8 +7,13 @@
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/detail.h"
+#include "filelist/disk_listing.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
+#include "fileops/picker.h"
+#include "fileops/remove.h"
+#include "fileops/files_bbs.h"
+#include "fileops/lost_files.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/view.h"
@@ -161,14 +166,15 @@ constexpr Operation kOperations[] = {
     {key::LeftButton, true, false,
      [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
     {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
-    {key::F3, true, true, nullptr},     // remove the entry
-    {key::F4, true, false, nullptr},    // take it offline
-    {key::F5, true, true, nullptr},     // copy or move it to another area
-    {key::F6, true, false, nullptr},    // put it back online
+    {key::F3, true, true, [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
+    {key::F4, true, false, [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
+    {key::F5, true, true, [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
+    {key::F6, true, false, [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
     {key::F7, true, false, [](const Selection&) { view::ViewEntry(current_file_path); }},
-    {key::F8, false, false, nullptr},   // FILES.BBS menu
-    {key::F9, false, false, nullptr},   // lost files
-    {key::F10, false, false, nullptr},  // disk listing
+    {key::F8, false, false, [](const Selection&) { fileops::FilesBbsMenu(); }},
+    {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
+    {key::F10, false, false,
+     [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
 };
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <utility>
+
+#include "dos/dos.h"
 #include "support/testing.h"
 
 namespace bbs {
@@ -82,6 +86,23 @@ TEST_F(Files, CopyFromTheCurrentDirectoryByRelativeName) {
   EXPECT_EQ(CopyFile("SRC.TXT", "C:\\A\\SRC.TXT"), 1);
   EXPECT_EQ(CopyFile("SRC.TXT", "..\\DST.TXT"), 0);
   EXPECT_EQ(ReadHostFile("DST.TXT"), "x");
+}
+
+// A copy cut off by a full disk, at its write or at the flush of its data or of its name,
+// reports 4, leaves no partial target, and keeps the source.
+TEST_F(Files, AFailedCopyLeavesNoPartialTarget) {
+  const std::string big(3 << 20, 'b');
+  WriteHostFile("A/BIG.DAT", big);
+  std::filesystem::create_directories(Host("B"));
+  const std::pair<dos::FaultOp, int> points[] = {
+      {dos::FaultOp::kWrite, 1}, {dos::FaultOp::kFlush, 1}, {dos::FaultOp::kFlush, 2}};
+  for (const auto& [op, n] : points) {
+    dos::SetFaultPlan(dos::FaultPlan{op, n, dos::FaultAction::kFail, dos::kDiskFull});
+    EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT"), 4) << n;
+    dos::SetFaultPlan(std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(Host("B/BIG.DAT"))) << n;
+    EXPECT_EQ(std::filesystem::file_size(Host("A/BIG.DAT")), big.size());
+  }
 }
 
 }  // namespace

@@ -164,11 +164,19 @@ TEST_F(FileListEditorTest, PositionAcrossOperations) {
     int selected_row;
     const char* selected;
   } cases[] = {
-      {"F4 keeps the highlight", {key::Down, key::Down, key::F4}, 5, "Selected: 3 "},
-      {"F3 goes back to the first entry", {key::Down, key::Down, key::F3}, 3, "Selected: 1 "},
-      {"F5 goes back to the first entry", {key::PgDn, key::F5}, 3, "Selected: 1 "},
+      // The operations' own key waits (and the picker's Esc) follow their keys.
+      {"F4 keeps the highlight", {key::Down, key::Down, key::F4, key::Enter}, 5, "Selected: 3 "},
+      {"F3 goes back to the first entry",
+       {key::Down, key::Down, key::F3, key::Enter},
+       3,
+       "Selected: 1 "},
+      {"F5 goes back to the first entry", {key::PgDn, key::F5, key::Esc}, 3, "Selected: 1 "},
+      {"F6 works without a label", {key::Down, key::F6, key::Enter}, 4, "Selected: 2 "},
       {"F2 does nothing", {key::Down, key::F2}, 4, "Selected: 2 "},
-      {"the marks are gone after an operation", {key::Space, key::F8}, 3, "Selected: 1 "},
+      {"the marks are gone after an operation",
+       {key::Space, key::F8, key::Left, key::Enter},
+       3,
+       "Selected: 1 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

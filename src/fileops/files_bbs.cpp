@@ -1,0 +1,178 @@
+// FILES.BBS read into an index once, the import of descriptions and the safe export.
+#include "fileops/files_bbs.h"
+
+#include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "dos/dos.h"
+#include "fileops/dir_image.h"
+#include "tui/text.h"
+
+namespace fileops {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr size_t kNameColumns = 12;
+constexpr size_t kDescriptionWidth = 78;
+constexpr char kCtrlZ = '\x1A';
+
+bool LacksDescription(const bbs::FileEntry& entry) {
+  return !entry.Description.empty() && entry.Description[0] == '.';
+}
+
+// A record whose name is empty and whose first character byte is a blank is a free slot
+// that FILES.BBS does not mention.
+bool IsBlankSlot(const bbs::FileEntry& entry) {
+  return entry.raw[0] == 0 && entry.raw[1] == ' ';
+}
+
+// The whole text of a file, or a DOS error.
+int ReadWholeFile(const std::string& path, std::string& text) {
+  dos::File file;
+  if (int error = bbs::OpenForReading(path, file); error != dos::kOk) return error;
+  text.resize(static_cast<size_t>(dos::Size(file)));
+  text.resize(dos::Read(file, text.data(), text.size()));
+  dos::Close(file);
+  return dos::kOk;
+}
+
+// Writes `text` as the file at `path` without ever leaving a part of it there: a scratch
+// file beside it takes the text and is flushed, then replaces the old file in one step.
+// On failure the scratch file is removed and the old file is untouched.
+int WriteFileSafely(const std::string& folder, const std::string& path, const std::string& text) {
+  const std::string scratch = folder + kFilesBbsScratch;
+  dos::File file;
+  if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
+  size_t written = 0;
+  int error = dos::TryWrite(file, text.data(), text.size(), &written);
+  if (error == dos::kOk) error = dos::TryFlush(file);
+  dos::Close(file);
+  if (error == dos::kOk) error = dos::Replace(scratch, path);
+  if (error != dos::kOk) dos::Delete(scratch);
+  return error;
+}
+
+}  // namespace
+
+std::string FilesBbsKey(std::string_view name) {
+  std::string key = bbs::RemoveSpaces(name);
+  if (!key.empty() && key.back() == '.') key.pop_back();
+  return key;
+}
+
+std::vector<std::string> DosTextLines(std::string_view text) {
+  text = text.substr(0, text.find(kCtrlZ));
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    lines.emplace_back(text.substr(at, std::min(end - at, kMaxLine)));
+    at = end;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+void IndexFilesBbsText(std::string_view text, FilesBbsIndex& index) {
+  for (const std::string& line : DosTextLines(text)) {
+    // The name must be followed by blanks up to column 12; a line whose first 12
+    // characters hold part of a description names no file.
+    std::string key = FilesBbsKey(std::string_view(line).substr(0, kNameColumns));
+    if (key.empty() || index.descriptions.count(key) != 0) continue;
+    const std::string_view rest =
+        std::string_view(line).substr(std::min(line.size(), kNameColumns));
+    std::string description = tui::TrimCharacter(rest, 'L', ' ');
+    if (description.empty()) description.push_back('.');
+    index.descriptions.emplace(std::move(key), std::move(description));
+  }
+}
+
+std::string FilesBbsPath(const bbs::AreaRecord& area) {
+  return bbs::AddBackslash(area.DownloadPath) + "FILES.BBS";
+}
+
+int ReadFilesBbs(const bbs::AreaRecord& area, FilesBbsIndex& index) {
+  std::string text;
+  const int error = ReadWholeFile(FilesBbsPath(area), text);
+  if (error == dos::kFileNotFound || error == dos::kPathNotFound) return dos::kOk;
+  if (error != dos::kOk) return error;
+  IndexFilesBbsText(text, index);
+  return dos::kOk;
+}
+
+std::string LookupDescription(const FilesBbsIndex& index, std::string_view name) {
+  const auto found = index.descriptions.find(FilesBbsKey(name));
+  return found == index.descriptions.end() ? "." : found->second;
+}
+
+ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
+                                const ImportProgress& progress) {
+  ImportResult result;
+  bbs::DirFile dir;
+  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+    return result;
+  FilesBbsIndex index;
+  result.files_bbs_error = ReadFilesBbs(area, index);
+  const std::vector<uint8_t> old_image = ReadDirImage(dir);
+  std::vector<uint8_t> new_image = old_image;
+  for (int32_t record = 1; record < ImageRecords(old_image); ++record) {
+    bbs::FileEntry entry = ImageEntry(old_image, record);
+    ++result.checked;
+    if (LacksDescription(entry)) {
+      const std::string description = LookupDescription(index, entry.FileName);
+      if (description != ".") {
+        entry.Description = description.substr(0, kDescriptionWidth);
+        const auto bytes = bbs::EncodeFileEntry(entry);
+        std::copy(bytes.begin(), bytes.end(), &new_image[record * bbs::kFileEntrySize]);
+        ++result.added;
+        result.changes.push_back({record, entry.FileName, entry.Description});
+      }
+    }
+    if (progress) progress(result);
+  }
+  if (!dry_run) {
+    if (result.added > 0)
+      result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
+    bbs::WriteWorkingHeader(dir);
+  }
+  bbs::CloseDirFile(dir);
+  return result;
+}
+
+std::string FilesBbsLine(const bbs::FileEntry& entry) {
+  return tui::LeftJustify(entry.FileName, kNameColumns, ' ') + "  " + entry.Description;
+}
+
+ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
+                                const ExportProgress& progress) {
+  ExportResult result;
+  result.path = FilesBbsPath(area);
+  if (area.IsCdRom()) {
+    result.cd_rom = true;
+    return result;
+  }
+  bbs::DirFile dir;
+  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+    return result;
+  const std::vector<uint8_t> image = ReadDirImage(dir);
+  std::string text;
+  for (int32_t record = 1; record < ImageRecords(image); ++record) {
+    const bbs::FileEntry entry = ImageEntry(image, record);
+    if (IsBlankSlot(entry)) continue;
+    text += FilesBbsLine(entry);
+    text += "\r\n";
+    ++result.lines;
+    if (progress) progress(result);
+  }
+  if (!dry_run) {
+    result.write_error = WriteFileSafely(bbs::AddBackslash(area.DownloadPath), result.path, text);
+    bbs::WriteWorkingHeader(dir);
+  }
+  bbs::CloseDirFile(dir);
+  return result;
+}
+
+}  // namespace fileops

@@ -1,0 +1,163 @@
+#include "fileops/lost_files.h"
+
+#include <algorithm>
+
+#include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/state.h"
+#include "dos/dos.h"
+#include "fileops/dir_image.h"
+#include "fileops/files_bbs.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace fileops {
+
+namespace {
+
+constexpr int64_t kBlockSize = 128;
+constexpr size_t kDescriptionWidth = 78;
+constexpr size_t kUploaderWidth = 36;
+
+void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
+  const std::vector<uint8_t> image = ReadDirImage(dir);
+  for (int32_t record = 1; record < ImageRecords(image); ++record) {
+    listed.names.insert(FilesBbsKey(ImageEntry(image, record).FileName));
+  }
+}
+
+// Never offered as files: a .DIR list in the folder (the area's own or another's), the
+// journal or new copy that lies beside a list while it is written, and a new FILES.BBS
+// before it takes the old one's place (left by a crash, until the next export).
+constexpr std::string_view kListExtensions[] = {".DIR", ".DJ$", ".DT$"};
+bool IsListOrScratch(std::string_view name) {
+  if (tui::UpperCaseText(name) == kFilesBbsScratch) return true;
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = tui::UpperCaseText(name.substr(dot));
+  return std::find(std::begin(kListExtensions), std::end(kListExtensions), extension) !=
+         std::end(kListExtensions);
+}
+
+// Appends the entry flushed, then brings the header's count up to it (flushed too).
+int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
+  int error = dos::kOk;
+  if (bbs::AppendRecord(dir, entry, &error) < 0)
+    return error != dos::kOk ? error : dos::kWriteFault;
+  bbs::WriteWorkingHeader(dir);
+  return dos::TryFlush(dir.file);
+}
+
+}  // namespace
+
+int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
+  bbs::DirFile dir;
+  if (int error = OpenDirForRun(area, true, dir); error != dos::kOk) return error;
+  ReadNamesFrom(dir, listed);
+  bbs::CloseDirFile(dir);
+  return dos::kOk;
+}
+
+bool IsListed(const ListedNames& listed, std::string_view disk_name) {
+  return listed.names.count(FilesBbsKey(disk_name)) != 0;
+}
+
+uint16_t LostFileBlocks(int64_t size) {
+  if (size <= 0) return 0;
+  return static_cast<uint16_t>(std::clamp<int64_t>(size / kBlockSize, 1, UINT16_MAX));
+}
+
+bbs::FileEntry LostFileEntry(std::string_view disk_name, int64_t size,
+                             std::string_view description) {
+  bbs::FileEntry entry = bbs::BlankFileEntry();
+  entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
+  entry.Description = std::string(description.substr(0, kDescriptionWidth));
+  entry.Blocks = LostFileBlocks(size);
+  entry.UploadedBy = bbs::SysopName.substr(0, kUploaderWidth);
+  entry.UploadDate = bbs::TodayString();
+  entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
+  return entry;
+}
+
+LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
+                                 const LostFilesProgress& progress) {
+  using Stop = LostFilesResult::Stop;
+  LostFilesResult result;
+  bbs::DirFile dir;
+  if (result.error = OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
+    result.stopped = Stop::kReading;
+    return result;
+  }
+  ListedNames listed;
+  ReadNamesFrom(dir, listed);
+  FilesBbsIndex index;
+  result.files_bbs_error = ReadFilesBbs(area, index);
+
+  std::vector<dos::SearchRec> found;
+  // A folder that cannot be searched holds nothing to add.
+  dos::FindFiles(bbs::EnsureDirectory(area.DownloadPath) + "*.*", 0, found, &result.passed_over);
+  for (const dos::SearchRec& file : found) {
+    ++result.seen;
+    if (progress) progress(result);
+    if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
+    const std::string description = LookupDescription(index, file.name);
+    const bbs::FileEntry entry = LostFileEntry(file.name, file.size, description);
+    if (!dry_run) {
+      if (int error = AppendEntry(dir, entry); error != dos::kOk) {
+        result.stopped = Stop::kAppending;
+        result.error = error;
+        break;
+      }
+    }
+    ++result.added;
+    if (entry.Description != ".") ++result.described;
+    result.files.push_back({file.name, file.size, entry.Blocks, entry.Description});
+    if (progress) progress(result);
+  }
+  bbs::CloseDirFile(dir);
+  return result;
+}
+
+void AddLostFiles() {
+  using Stop = LostFilesResult::Stop;
+  tui::ShowTitleScreen();
+  tui::DrawFilledBox(25, 8, 57, 18, 9, 1, 1);
+  tui::WriteCentred(8, 11, 3, " Add Lost Files ");
+  tui::WriteAt(30, 10, 14, 1, "DOS Files checked: 0");
+  tui::WriteAt(30, 12, 14, 1, "PLX Files added  : 0");
+  tui::WriteAt(30, 14, 14, 1, "FBBS Desc's added: 0");
+  const LostFilesResult result =
+      AddLostFilesCore(bbs::CurrentArea, false, [](const LostFilesResult& counts) {
+        tui::WriteAt(49, 10, 15, 1, std::to_string(counts.seen));
+        if (counts.added > 0) tui::WriteAt(49, 12, 15, 1, std::to_string(counts.added));
+        if (counts.described > 0) tui::WriteAt(49, 14, 15, 1, std::to_string(counts.described));
+      });
+  if (result.stopped == Stop::kReading) {
+    tui::WriteCentred(11, 14, 1, "Error reading the .DIR file list.");
+    return;
+  }
+  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(bbs::CurrentArea);
+  if (result.stopped == Stop::kAppending) {
+    // The entries appended before stay; the sysop must see why the scan stopped short.
+    tui::WriteCentred(8, 14, 1,
+                      "Error writing the .DIR file list - " + std::to_string(result.error));
+    tui::WriteCentred(18, 14, 3, " Press any key ");
+    tui::GetKey();
+    return;
+  }
+  if (result.added == 0) tui::WriteAt(49, 12, 11, 1, "None");
+  if (result.described == 0) tui::WriteAt(49, 14, 11, 1, "None");
+  tui::WriteAt(30, 16, 15, 1, "Lost file scan complete");
+  if (result.passed_over > 0) {
+    // Names the BBS cannot see either: say so, or the sysop wonders why they were not added.
+    tui::WriteCentredIn(26, 56, 17, 11, 1,
+                        std::to_string(result.passed_over) + " non-8.3 names passed over");
+  }
+  tui::WriteAt(35, 18, 14, 3, " Press any key ");
+  tui::GetKey();
+}
+
+}  // namespace fileops
