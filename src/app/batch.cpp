@@ -16,6 +16,8 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "fileops/files_bbs.h"
+#include "fileops/lost_files.h"
 
 namespace app {
 namespace {
@@ -92,8 +94,62 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
                    {"created", created}};
 }
 
-void NotYet(const bbs::AreaRecord&, const Options& options, AreaReport&) {
-  CommandLineError(std::string(CommandName(options.command)) + " is not available yet");
+// A missing list is a note, as for the sort: there is nothing to add to, fill or write out
+// (and FILES.BBS is not emptied for it); making lists is what check --create is for.
+bool NoList(int error, AreaReport& report) {
+  if (!filelist::MeansNoFile(error)) return false;
+  report.notes.push_back("no .DIR file");
+  return true;
+}
+
+void LostArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  const fileops::LostFilesResult result = fileops::AddLostFilesCore(area, options.dry_run);
+  report.counts = {
+      {"files", result.seen}, {"added", result.added}, {"described", result.described}};
+  if (result.stopped == fileops::LostFilesResult::Stop::kReading && NoList(result.error, report)) {
+    report.counts = {{"files", 0}, {"added", 0}, {"described", 0}};
+    return;
+  }
+  if (result.stopped != fileops::LostFilesResult::Stop::kNone) {
+    // Entries appended before the stop stay in the list, each whole.
+    const int32_t added = result.added;
+    Fail(report, result.error, report.dir);
+    if (added > 0) report.notes.push_back(std::to_string(added) + " added before the error");
+    return;
+  }
+  if (result.files_bbs_error != 0) {
+    return Fail(report, result.files_bbs_error, fileops::FilesBbsPath(area));
+  }
+  if (result.passed_over > 0) {
+    report.notes.push_back(std::to_string(result.passed_over) +
+                           " names without a DOS form passed over");
+  }
+}
+
+void ImportArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  const fileops::ImportResult result = fileops::ImportFilesBbsCore(area, options.dry_run);
+  report.counts = {{"entries", result.checked}, {"filled", result.added}};
+  if (result.dir_error != 0 && NoList(result.dir_error, report)) return;
+  if (result.dir_error != 0) return Fail(report, result.dir_error, report.dir);
+  if (result.files_bbs_error != 0) {
+    return Fail(report, result.files_bbs_error, fileops::FilesBbsPath(area));
+  }
+  if (result.write_error != 0) Fail(report, result.write_error, report.dir);
+}
+
+void ExportArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  const fileops::ExportResult result = fileops::ExportFilesBbsCore(area, options.dry_run);
+  report.counts = {{"lines", result.lines}};
+  if (result.cd_rom) {
+    report.notes.push_back("CD-ROM area, FILES.BBS left alone");
+    return;
+  }
+  if (result.dir_error != 0 && NoList(result.dir_error, report)) return;
+  if (result.dir_error != 0) return Fail(report, result.dir_error, report.dir);
+  if (result.write_error != 0) {
+    Fail(report, result.write_error,
+         result.path.empty() ? fileops::FilesBbsPath(area) : result.path);
+  }
 }
 
 struct CommandWork {
@@ -103,9 +159,9 @@ struct CommandWork {
   const char* notes_name;
 };
 constexpr CommandWork kWork[] = {
-    {Command::kAreas, ListArea, true, "missing"}, {Command::kSort, SortArea, false, "notes"},
-    {Command::kLost, NotYet, false, "notes"},     {Command::kImport, NotYet, false, "notes"},
-    {Command::kExport, NotYet, false, "notes"},   {Command::kCheck, CheckArea, false, "notes"},
+    {Command::kAreas, ListArea, true, "missing"},   {Command::kSort, SortArea, false, "notes"},
+    {Command::kLost, LostArea, false, "notes"},     {Command::kImport, ImportArea, false, "notes"},
+    {Command::kExport, ExportArea, false, "notes"}, {Command::kCheck, CheckArea, false, "notes"},
 };
 
 // The same rules as the start-up screen, but a BBS that cannot be found is a command-line

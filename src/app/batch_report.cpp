@@ -18,6 +18,7 @@ constexpr Label kLabels[] = {
     {"moved", "records moved", "records would move"},
     {"headers", "headers corrected", "headers would be corrected"},
     {"created", "lists created", "lists would be created"},
+    {"files", "files in the folder", "files in the folder"},
     {"added", "entries added", "entries would be added"},
     {"described", "descriptions from FILES.BBS", "descriptions from FILES.BBS"},
     {"filled", "descriptions filled", "descriptions would be filled"},
@@ -109,9 +110,11 @@ void WritePlain(const BatchReport& report, std::ostream& out) {
       out << ErrorText(a) << "\n";
       continue;
     }
-    out << CountsText(a.counts, report.dry_run, false);
+    const std::string counts = CountsText(a.counts, report.dry_run, false);
+    out << counts;
     if (!a.notes.empty()) {
-      out << "; " << (report.notes_name == "notes" ? "" : report.notes_name + " ") << Join(a.notes);
+      out << (counts.empty() ? "" : "; ")
+          << (report.notes_name == "notes" ? "" : report.notes_name + " ") << Join(a.notes);
     }
     out << "\n";
   }

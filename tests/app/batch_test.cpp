@@ -13,7 +13,15 @@
 #include <sstream>
 
 #include "app/demo.h"
+#include "app/startup.h"
+#include "bbs/areas_data.h"
+#include "bbs/records.h"
+#include "bbs/state.h"
+#include "dos/dos.h"
+#include "fileops/lost_files.h"
 #include "support/process.h"
+#include "tui/headless.h"
+#include "tui/keys.h"
 
 namespace {
 
@@ -133,6 +141,9 @@ TEST_F(Batch, DryRunChangesNothingAndCountsWhatTheRunThenDoes) {
       {"sort", "--all", "--key", "name"},
       {"sort", "--all", "--key", "date", "--descending"},
       {"check", "--create"},
+      {"lost", "--all"},
+      {"import", "--all"},
+      {"export", "--all"},
   };
   for (const auto& command : commands) {
     SCOPED_TRACE(command.front() + " " + command.back());
@@ -157,7 +168,8 @@ TEST_F(Batch, JsonHoldsTheNumbersOfThePlainReport) {
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"areas"},
         std::vector<std::string>{"sort", "--all", "--key", "ext", "--dry-run"},
-        std::vector<std::string>{"check", "--dry-run"}}) {
+        std::vector<std::string>{"check", "--dry-run"},
+        std::vector<std::string>{"import", "--all", "--dry-run"}}) {
     SCOPED_TRACE(command.front());
     const ProcessResult plain = Morvel(command);
     std::vector<std::string> with_json = command;
@@ -181,6 +193,71 @@ TEST_F(Batch, JsonHoldsTheNumbersOfThePlainReport) {
   // The listing names what is missing: the demo has an area without a list.
   const ProcessResult areas = Morvel({"areas", "--json"});
   EXPECT_NE(Jq(areas.out, "[.areas[] | select(.missing | index(\".DIR file\"))] | length"), "0");
+}
+
+TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
+  // A second copy of the demo, for the F9 screen.
+  const fs::path screen_copy = root_.string() + "-screen";
+  fs::remove_all(screen_copy);
+  fs::copy(root_, screen_copy, fs::copy_options::recursive);
+  const ProcessResult would = Morvel({"lost", "--all", "--dry-run", "--json"});
+  const std::string area = Jq(would.out, "[.areas[] | select(.added > 1) | .area][0]");
+  ASSERT_NE(area, "null") << would.out;
+
+  const ProcessResult run = Morvel({"lost", "--area", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // The screen, in this process, on the other copy and with the same date.
+  dos::ClearDrives();
+  std::string error;
+  ASSERT_TRUE(dos::MapDrive('C', (screen_copy / "C").string(), &error)) << error;
+  ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
+  bbs::ResetRunState();
+  bbs::FboardsDirectory = "C:\\PLX\\";
+  ASSERT_EQ(app::ReadStatusFile(), 0);
+  ASSERT_EQ(bbs::ReadAreaTable(), 0);
+  ASSERT_TRUE(bbs::ReadAreaRecord(bbs::AreaTable[std::stoi(area)].record, bbs::CurrentArea));
+  tui::UseHeadless();
+  tui::ScriptKeys({tui::key::Enter});
+  fileops::AddLostFiles();
+
+  int lists = 0;
+  for (const fs::path& dir : DirFiles()) {
+    const fs::path twin = screen_copy / "C" / fs::relative(dir, demo_.drive_c_host);
+    EXPECT_EQ(ReadFile(dir), ReadFile(twin)) << dir;
+    ++lists;
+  }
+  EXPECT_GT(lists, 10);
+  fs::remove_all(screen_copy);
+}
+
+TEST_F(Batch, ExportThenImportGivesBackEveryDescription) {
+  ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
+  // Every description of every list back to "none yet" (the CD-ROM area has no FILES.BBS of
+  // its own to take them from, and is left as it is).
+  std::map<fs::path, std::string> lists;
+  for (const fs::path& dir : DirFiles()) {
+    std::string bytes = ReadFile(dir);
+    if (dir.filename() == "CDROM.DIR") continue;
+    lists[dir] = bytes;
+    for (size_t at = bbs::kFileEntrySize; at + bbs::kFileEntrySize <= bytes.size();
+         at += bbs::kFileEntrySize) {
+      bbs::FileEntry e = bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(&bytes[at]));
+      e.Description = ".";
+      const auto raw = bbs::EncodeFileEntry(e);
+      std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    std::ofstream(dir, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const ProcessResult import = Morvel({"import", "--all"});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_GT(PlainTotals(import.out)["descriptions filled"], 20) << import.out;
+  for (const auto& [dir, bytes] : lists) EXPECT_EQ(ReadFile(dir), bytes) << dir;
+  // And written out again, FILES.BBS is what it was.
+  const fs::path files_bbs = Drive("PLX/FILES/UPLOADS/FILES.BBS");
+  const std::string exported = ReadFile(files_bbs);
+  ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
+  EXPECT_EQ(ReadFile(files_bbs), exported);
 }
 
 TEST_F(Batch, AReadOnlyListFailsItsAreaAndTheOthersAreDone) {
