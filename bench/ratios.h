@@ -18,6 +18,7 @@ namespace bench_ratios {
 // Best wall-clock seconds per iteration of every benchmark, by its name as reported.
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  Reporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

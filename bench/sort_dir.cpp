@@ -1,6 +1,7 @@
 // Sorting a 32,767-entry .DIR file in random order, by Name, by Size and by Downloads, next to the
-// cost of copying the same file with cp and of GNU sort over a text file of the same names. The
-// file is written back in random order before every timed run.
+// cost of copying the same file with cp and of GNU sort over a text file of the same names; and
+// the growth of the sort by Name from 1,000 to 32,000 entries. The file is written back in
+// random order before every timed run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "ratios.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -26,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kEntries = 32767;
+const std::vector<int> kGrowthSizes = {1000, 4000, 16000, 32000};
 
 struct Fixture {
   fs::path root;
@@ -93,12 +96,20 @@ const Fixture& TheFixture() {
   return fixture;
 }
 
-void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool points) {
+// Sorts the first `entries` records of the fixture (all of them when 0).
+void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool points,
+          int entries = 0) {
   const Fixture& f = TheFixture();
   const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  std::string bytes = points ? f.points_bytes : f.dir_bytes;
+  if (entries != 0) {
+    bytes.resize(static_cast<size_t>(entries + 1) * bbs::kFileEntrySize);
+    bytes[95] = static_cast<char>(entries & 0xFF);  // the header's entry count
+    bytes[96] = static_cast<char>(entries >> 8);
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(dir, points ? f.points_bytes : f.dir_bytes);
+    WriteFile(dir, bytes);
     state.ResumeTiming();
     filelist::SortTotals totals;
     filelist::SortDirFile(0, key, descending, totals);
@@ -120,6 +131,10 @@ void SortByDownloadsTwoValues(benchmark::State& state) {
 // Every key equal but the last: the method's partitions at their most lopsided.
 void SortByPointsMostlyEqual(benchmark::State& state) {
   Sort(state, filelist::SortKey::kPoints, true, true);
+}
+
+void SortGrowth(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kName, false, false, static_cast<int>(state.range(0)));
 }
 
 // Runs a program with its arguments (no shell), C collation.
@@ -144,20 +159,31 @@ void GnuSortOfTheNames(benchmark::State& state) {
   }
 }
 
-BENCHMARK(SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByName)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
-BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SortGrowth)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = bench_ratios::Main(argc, argv, [](const bench_ratios::Reporter& reporter) {
+    bench_ratios::PrintRatios(reporter, {{"sort 32,767 entries by Name", "SortByName",
+                                          "CpOfTheFile", "cp of the .DIR file", 3.0},
+                                         {"sort 32,767 entries by Name", "SortByName",
+                                          "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
+    bench_ratios::PrintGrowth(reporter, "sort by Name, growth", "SortGrowth", kGrowthSizes);
+  });
   std::error_code ec;
   fs::remove_all(TheFixture().root, ec);
-  return 0;
+  return status;
 }

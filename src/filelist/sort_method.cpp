@@ -282,26 +282,34 @@ struct Sorter {
   }
 };
 
+// The big-endian integer of up to eight key bytes from `from` (zero past the key's end).
+uint64_t KeyWord(const uint8_t* key, size_t width, size_t from) {
+  uint64_t word = 0;
+  for (size_t b = from; b < from + 8; ++b) word = word << 8 | (b < width ? key[b] : 0);
+  return word;
+}
+
 // Dense ranks of the entries' key values, turned round for descending order. The keys are
-// ordered on their first eight bytes as one integer, and on the rest with memcmp.
+// ordered on their first sixteen bytes as two integers (a whole name with its length), and
+// on the rest, where there is any, with memcmp.
 std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending) {
-  const size_t head_width = std::min<size_t>(keys.width, 8);
-  const size_t tail_width = keys.width - head_width;
+  constexpr size_t kWords = 16;
+  const size_t tail_width = keys.width > kWords ? keys.width - kWords : 0;
   struct Item {
-    uint64_t head;
+    uint64_t high, low;
     int32_t index;
   };
   std::vector<Item> items(n);
   for (size_t k = 0; k < items.size(); ++k) {
-    const uint8_t* key_bytes = keys.Of(static_cast<int32_t>(k));
-    uint64_t head = 0;
-    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < head_width ? key_bytes[b] : 0);
-    items[k] = {head, static_cast<int32_t>(k)};
+    const uint8_t* key = keys.Of(static_cast<int32_t>(k));
+    items[k] = {KeyWord(key, keys.width, 0), KeyWord(key, keys.width, 8), static_cast<int32_t>(k)};
   }
   auto compare = [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    return tail_width == 0 ? 0
-                           : std::memcmp(keys.Of(a.index) + 8, keys.Of(b.index) + 8, tail_width);
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    return tail_width == 0
+               ? 0
+               : std::memcmp(keys.Of(a.index) + kWords, keys.Of(b.index) + kWords, tail_width);
   };
   std::sort(items.begin(), items.end(),
             [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
