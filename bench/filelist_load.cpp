@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 constexpr int kEntries = 30000;
 // Every third entry has its file on disk.
 constexpr int kFileEvery = 3;
-const std::vector<int> kGrowthSizes = {1000, 4000, 16000, 32000};
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -52,7 +51,7 @@ struct Installation {
     if (!dos::MapDrive('C', root.string(), &error)) throw std::runtime_error(error);
     dos::ChangeDirectory("C:\\");
     bbs::FboardsDirectory = "C:\\PLX\\";
-    sizes = kGrowthSizes;
+    sizes = bench_ratios::kGrowthSizes;
     sizes.insert(sizes.begin(), kEntries);
     std::string fboards;
     for (size_t k = 0; k < sizes.size(); ++k) {
@@ -138,13 +137,7 @@ BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond)->Repetitions(5);
 void BM_LoadGrowth(benchmark::State& state) {
   Load(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_LoadGrowth)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(32000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+BENCHMARK(BM_LoadGrowth)->Apply(bench_ratios::GrowthSizes);
 
 // What 30,000 loaded rows hold: the strings with their heap blocks and the table, and
 // the process's peak resident size.
@@ -171,6 +164,6 @@ int main(int argc, char** argv) {
     bench_ratios::PrintRatios(
         reporter, {{"open an area: 30,000 entries, 10,000 files", "BM_LoadFileList", "BM_LsLong",
                     "ls -l of the folder", 2.0}});
-    bench_ratios::PrintGrowth(reporter, "open an area, growth", "BM_LoadGrowth", kGrowthSizes);
+    bench_ratios::PrintGrowth(reporter, "open an area, growth", "BM_LoadGrowth");
   });
 }

@@ -49,6 +49,13 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> best_;
 };
 
+// The list sizes a growth is measured at, and their arguments for a benchmark.
+inline const std::vector<int> kGrowthSizes = {1000, 4000, 16000, 32000};
+inline void GrowthSizes(benchmark::internal::Benchmark* b) {
+  for (int n : kGrowthSizes) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Repetitions(3);
+}
+
 struct Ratio {
   const char* work;
   const char* ours;  // benchmark names
@@ -57,26 +64,37 @@ struct Ratio {
   double goal;  // the ratio not to exceed
 };
 
+// "19.6 ms", "3.1 us".
+inline std::string Duration(double seconds) {
+  char text[32];
+  if (seconds >= 1e-3) {
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+  }
+  return text;
+}
+
 inline void PrintRatios(const Reporter& reporter, const std::vector<Ratio>& ratios) {
-  std::printf("\n%-46s %10s %10s  %-22s %7s %6s\n", "work", "ours ms", "anchor ms", "anchor",
-              "ratio", "goal");
+  std::printf("\n%-46s %10s %10s  %-22s %7s %6s\n", "work", "ours", "anchor", "anchor is", "ratio",
+              "goal");
   for (const Ratio& r : ratios) {
     const double ours = reporter.Seconds(r.ours), anchor = reporter.Seconds(r.anchor);
     if (ours == 0 || anchor == 0) continue;
     const double ratio = ours / anchor;
-    std::printf("%-46s %10.3f %10.3f  %-22s %6.2fx %5.1fx  %s\n", r.work, ours * 1e3, anchor * 1e3,
-                r.anchor_text, ratio, r.goal, ratio <= r.goal ? "met" : "MISSED");
+    std::printf("%-46s %10s %10s  %-22s %6.2fx %5.1fx  %s\n", r.work, Duration(ours).c_str(),
+                Duration(anchor).c_str(), r.anchor_text, ratio, r.goal,
+                ratio <= r.goal ? "met" : "MISSED");
   }
 }
 
 // The time at each size, and that time over n log n relative to the smallest size: a
 // column that stays at or below about 1 grows no faster than n log n.
-inline void PrintGrowth(const Reporter& reporter, const char* work, const std::string& name,
-                        const std::vector<int>& sizes) {
+inline void PrintGrowth(const Reporter& reporter, const char* work, const std::string& name) {
   std::printf("\n%s\n%10s %12s %16s\n", work, "entries", "ms", "vs n log n");
   double base = 0;
   double worst = 0;
-  for (int n : sizes) {
+  for (int n : kGrowthSizes) {
     const double seconds = reporter.Seconds(name + "/" + std::to_string(n));
     if (seconds == 0) continue;
     const double per = seconds / (n * std::log2(static_cast<double>(n)));

@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kEntries = 32767;
-const std::vector<int> kGrowthSizes = {1000, 4000, 16000, 32000};
 
 struct Fixture {
   fs::path root;
@@ -165,13 +164,7 @@ BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(SortGrowth)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(32000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3);
+BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 
 }  // namespace
 
@@ -181,7 +174,7 @@ int main(int argc, char** argv) {
                                           "CpOfTheFile", "cp of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
-    bench_ratios::PrintGrowth(reporter, "sort by Name, growth", "SortGrowth", kGrowthSizes);
+    bench_ratios::PrintGrowth(reporter, "sort by Name, growth", "SortGrowth");
   });
   std::error_code ec;
   fs::remove_all(TheFixture().root, ec);
