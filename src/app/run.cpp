@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -136,7 +137,17 @@ std::string BbsDirectoryArgument(const std::string& arg) {
     if (::getcwd(cwd, sizeof cwd)) host = std::string(cwd) + "/" + host;
   }
   auto dos_path = dos::DosPath(host);
-  if (!dos_path) CommandLineError(arg + " lies outside every mapped drive (use --drive)");
+  if (!dos_path) {
+    // Inside a drive, a folder on the way whose name DOS cannot spell is what stops it:
+    // the nearest folder above with a DOS form has that folder just below it.
+    for (std::filesystem::path at = host; at.has_relative_path(); at = at.parent_path()) {
+      if (dos::DosPath(at.parent_path().string())) {
+        CommandLineError(arg + ": the folder name \"" + at.filename().string() +
+                         "\" is not a valid DOS 8.3 name");
+      }
+    }
+    CommandLineError(arg + " lies outside every mapped drive (use --drive)");
+  }
   return *dos_path;
 }
 
@@ -221,7 +232,9 @@ int Main(int argc, char** argv) {
     CommandLineError("the screen needs a terminal on standard input and output");
   }
   if (!tui::OpenTerminal(tui::TerminalOptions{options.mouse})) {
-    CommandLineError("cannot open the terminal (is TERM set?)");
+    const char* term = std::getenv("TERM");
+    CommandLineError(std::string("the terminal (TERM=") + (term ? term : "") +
+                     ") is unknown or cannot place the cursor");
   }
   InitialiseModules();
   tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 0);

@@ -18,14 +18,14 @@ namespace {
 constexpr const char* kWrittenFor = "2.6d";
 
 // The short stop when there is no BBS to work on: a message box, a pause a key cuts
-// short, and the end of the run.
+// short, and the end of the run (code 1: a run that could not start is no success).
 [[noreturn]] void NoBbsFound(int x1, int x2, const std::string& message, bool error_title) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(x1, 12, x2, 14, 9, 1, 1);
   if (error_title) tui::WriteCentred(12, 11, 3, " ERROR ");
   tui::WriteCentred(13, 15, 1, message);
   tui::PauseOrKey(5000);
-  tui::EndProgram(0);
+  tui::EndProgram(1, message);
 }
 
 // Host folders that are no disks: walking them would list kernel objects for ever.

@@ -8,7 +8,7 @@
 
 namespace app {
 
-// Runs the start-up sequence; ends the program (exit code 0) when no BBS is found.
+// Runs the start-up sequence; ends the program (exit code 1) when no BBS is found.
 void StartUp(std::optional<std::string> argument);
 // Searches drives C..Z in letter order, depth first, for a folder holding STATUS.DAT and
 // gives it with a trailing backslash; ends the program when there is none.

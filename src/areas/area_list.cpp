@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "areas/info.h"
 #include "areas/missing_dir.h"
+#include "areas/totals.h"
 #include "bbs/areas_data.h"
 #include "filelist/editor.h"
 #include "filelist/sort.h"
@@ -54,6 +56,11 @@ void DrawFrame(const tui::PickList& list) {
   tui::WriteAt(8, list.Top, 15, 3, "             Area Name             ");
   tui::WriteAt(44, list.Top, 15, 3, "          File Directory          ");
   tui::ClearRect(kFrameLeft + 1, list.Top + 1, kFrameRight - 1, list.Bottom - 1, 14, 1);
+  if (list.Count == 0) {
+    // Over the loading box, which would otherwise stay and look as if loading hung.
+    tui::DrawFilledBox(20, 12, 60, 14, 14, 0, 1);
+    tui::WriteCentred(13, 11, 0, "FBOARDS.DAT holds no file area");
+  }
 }
 
 std::string AreaNameOf(const std::string& row) {
@@ -114,15 +121,22 @@ void AreaListScreen() {
       case key::F1:
         filelist::SortAllAreas();
         break;
+      case key::F2:
+        ShowAreaTotals();
+        break;
+      case key::F3:
+        ShowDriveInfo();
+        break;
       case key::F9:
         CreateMissingDirFiles();
+        break;
+      case key::F10:
+        ShowSystemInfo();
         break;
       case key::Esc:
       case key::RightButton:
         return;
       default:
-        // F2 (totals), F3 (drive space) and F10 (system information) come back here
-        // until their screens exist.
         break;
     }
   }

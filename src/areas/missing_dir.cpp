@@ -25,14 +25,13 @@ bool AskYes(int x, int y, const std::string& prompt) {
 }
 
 [[noreturn]] void NoFboards() {
+  const std::string path = bbs::EnsureDirectory(bbs::FboardsDirectory) + "FBOARDS.DAT";
   tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 1);
-  tui::WriteCentred(13, 7, 1,
-                    bbs::EnsureDirectory(bbs::FboardsDirectory) +
-                        "FBOARDS.DAT not found.  MORVEL is useless without it.");
+  tui::WriteCentred(13, 7, 1, path + " not found.  MORVEL is useless without it.");
   tui::CursorNormal();
   // Held until a key, so that the reason is read before the screen is given back.
   tui::GetKey();
-  tui::EndProgram(0);
+  tui::EndProgram(1, path + " not found");
 }
 
 // The header and the one entry, describing FILES.BBS, of a new .DIR file.
@@ -44,10 +43,7 @@ void WriteNewDirFile(bbs::DirFile& dir) {
   entry.Description = "File listing of this area";
   entry.UploadedBy = bbs::SysopName.substr(0, 36);
   entry.UploadDate = bbs::TodayString();
-  const std::string& d = entry.UploadDate;
-  entry.UploadDay =
-      bbs::DayNumber(bbs::ParseNumber(d.substr(0, 2)), bbs::ParseNumber(d.substr(3, 2)),
-                     bbs::ParseNumber(d.substr(6, 2)));
+  entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   bbs::WriteRecord(dir, 0, header);
   bbs::WriteRecord(dir, 1, entry);
 }
@@ -78,8 +74,11 @@ void WalkArea(const bbs::AreaRecord& area) {
   if (open_error != 0 && !filelist::MeansNoFile(open_error)) {
     // A list that is there but cannot be opened (read-only, say) is never offered for
     // replacement: creating it anew would throw its entries away.
-    tui::WriteCentred(15, 12, 1,
-                      shown + ".DIR cannot be opened - error " + std::to_string(open_error));
+    // Held until a key: the next area would overwrite it at once.
+    tui::WriteCentred(
+        15, 12, 1,
+        shown + ".DIR cannot be opened - error " + std::to_string(open_error) + "  Press any key");
+    tui::GetKey();
     return;
   }
 

@@ -23,21 +23,26 @@ std::string AreaRowText(int number, const AreaRecord& area) {
          tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
 }
 
-int ReadAreaTable() {
-  AreaTable.clear();
+int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
   dos::File file;
   if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) return error;
-  // Whole records only: the BBS may be appending an area while the table is read, and a
+  // Whole records only: the BBS may be appending an area while the file is read, and a
   // record not yet complete is left for the next pass.
   uint8_t bytes[kAreaRecordSize];
   for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
     const AreaRecord area = DecodeAreaRecord(bytes);
-    if (area.AreaName.empty()) continue;
-    const int number = static_cast<int>(AreaTable.size());
-    AreaTable.push_back({AreaRowText(number, area), record});
+    if (!area.AreaName.empty()) each(record, area);
   }
   dos::Close(file);
   return dos::kOk;
+}
+
+int ReadAreaTable() {
+  AreaTable.clear();
+  return ForEachArea([](int32_t record, const AreaRecord& area) {
+    const int number = static_cast<int>(AreaTable.size());
+    AreaTable.push_back({AreaRowText(number, area), record});
+  });
 }
 
 int32_t AreaRecordCount(int* error) {

@@ -4,12 +4,17 @@
 #include <cstdint>
 
 #include "bbs/areas_data.h"
+#include "bbs/files.h"
 #include "bbs/state.h"
 
 namespace bbs {
 
 int OpenDirFile(std::string_view dos_path, DirFile& dir) {
   return dos::Open(dos_path, dir.file);
+}
+
+int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
+  return OpenForReading(dos_path, dir.file);
 }
 
 int CreateDirFile(std::string_view dos_path, DirFile& dir) {

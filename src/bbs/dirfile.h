@@ -18,6 +18,9 @@ struct DirFile {
 };
 // Opens an existing .DIR file read/write (shared). Returns a DOS error.
 int OpenDirFile(std::string_view dos_path, DirFile& dir);
+// Opens it for browsing: read/write where it may be, read alone where that is refused (a
+// read-only file or medium), so that such a list can still be shown.
+int OpenDirFileForReading(std::string_view dos_path, DirFile& dir);
 int CreateDirFile(std::string_view dos_path, DirFile& dir);
 void CloseDirFile(DirFile& dir);
 // Whole 147-byte records in the file (a trailing partial record is not counted).

@@ -11,7 +11,11 @@ constexpr size_t kCopyBlock = 2048;
 
 int OpenForReading(std::string_view dos_path, dos::File& file) {
   int error = dos::Open(dos_path, file, dos::Access::kReadWrite);
-  if (error == dos::kAccessDenied) error = dos::Open(dos_path, file, dos::Access::kReadOnly);
+  // Refused with 5 (a read-only file) or 19 (a read-only medium: a CD-ROM, a read-only
+  // mount): reading is all the caller wants.
+  if (error == dos::kAccessDenied || error == dos::kWriteProtected) {
+    error = dos::Open(dos_path, file, dos::Access::kReadOnly);
+  }
   return error;
 }
 

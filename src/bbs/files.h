@@ -19,7 +19,7 @@ int64_t FileSizeOf(std::string_view dos_path);
 int CopyFile(std::string_view source, std::string_view target);
 // Opens a file the program only reads (STATUS.DAT, FBOARDS.DAT, a file to size or copy) in
 // the shared read/write mode, and for reading alone when that is refused with 5 (a
-// read-only file, a CD-ROM). Returns a DOS error.
+// read-only file) or 19 (a read-only medium, a CD-ROM). Returns a DOS error.
 int OpenForReading(std::string_view dos_path, dos::File& file);
 
 }  // namespace bbs

@@ -104,7 +104,14 @@ std::string TodayString() {
 }
 
 uint16_t DayNumber(int month, int day, int year) {
-  if (year < 1900) year += 1900;
+  // No date at all (an empty or garbled text reads as 00/00/00) is not a day of 2000.
+  if (month < 1 || day < 1) return 0;
+  // Two-digit years pivot at 78, as date validity does: 00-77 are 2000-2077.
+  if (year < 78) {
+    year += 2000;
+  } else if (year < 1900) {
+    year += 1900;
+  }
   if (year < 1985) return 0;
   int64_t days = 0;
   for (int y = 1985; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;

@@ -24,7 +24,8 @@ std::string GroupThousands(int64_t n);
 std::string PadFileName(std::string_view name);
 // Today as MM/DD/YY.
 std::string TodayString();
-// Days since 01/01/1985 (which gives 0); years below 1900 get 1900 added; before 1985: 0.
+// Days since 01/01/1985 (which gives 0); years below 78 get 2000 added, the others below
+// 1900 get 1900 added; before 1985: 0.
 uint16_t DayNumber(int month, int day, int year);
 // DayNumber of a MM/DD/YY text read back by position (characters 1-2, 4-5, 7-8).
 uint16_t DayNumberOfDate(std::string_view mmddyy);

@@ -24,4 +24,11 @@ void ConsoleSetCursor(int x, int y);
 // past the right edge the cursor goes on at the left edge of the next row.
 void ConsoleWrite(std::string_view bytes);
 
+// ANSI.SYS mode. While on, ESC [ sequences are taken out of the bytes and obeyed: cursor
+// up, down, right, left (A B C D) and to a place (H f), save and restore (s u), erase the
+// display (J) and the line (K), colours and attributes (m: 0 1 5 7 8 30-37 40-47), wrap at
+// the right edge on and off (=7h =7l); other sequences are dropped. Erasing and scrolling
+// fill with the current colours. Switching it on starts from light grey on black.
+void ConsoleSetAnsi(bool on);
+
 }  // namespace dos

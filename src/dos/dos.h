@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Free and total bytes of a drive (0: current); -1 for an invalid drive.
 int64_t DiskFree(char drive);
 int64_t DiskSize(char drive);
+// The memory the program can still use, in bytes: the system's available memory as the
+// kernel reports it (MemAvailable), or its free memory where the kernel has no such figure.
+int64_t MemoryAvailable();
 
 struct Date {
   int year = 0, month = 0, day = 0;
@@ -242,5 +246,69 @@ void SetFaultPlan(std::optional<FaultPlan> plan);
 // The points of a kind (kAny: of every kind) passed since the plan was armed, the one
 // that failed or stopped included.
 int FaultPointsPassed(FaultOp op = FaultOp::kAny);
+
+}  // namespace dos
+
+// ---- Child programs -----------------------------------------------------------------
+// The one place that hands the terminal to another program. Nothing here goes through a
+// shell: a program gets an argument vector, and a word of a command tail stays one
+// argument whatever characters it holds.
+namespace dos {
+
+// The start directory in DOS form: the folder the host had current when the drives were
+// set up (AdoptHostCurrentDirectory); "" before that.
+std::string StartDirectory();
+
+struct ChildResult {
+  bool started = false;  // false: the program could not be started (not found, not allowed)
+  int exit_code = -1;    // its exit status; -1 when a signal ended it
+  int signal = 0;        // the signal that ended it, or 0
+};
+// Starts argv[0] (a host path) with argv in the host folder of the current DOS directory
+// and waits for it. The terminal is handed over (the display suspended) for the run and
+// taken back afterwards, however the child ended; with key_wait a key is awaited on the
+// user's screen before it is taken back. MORVEL ignores SIGINT and SIGQUIT meanwhile;
+// the child gets their default actions.
+ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false);
+
+// A program the DOS program names stand for when the DOS program itself is absent: one
+// row per stand-in, tried in table order for its DOS name. Each argument of args is
+// copied as it is, except:
+//   "$N"     word N (from 1) of the DOS command tail, a DOS path, as its absolute host path
+//            (never read as an option: it starts with "/"); the stand-in is not run when
+//            the path has no host form
+//   "=N"     word N of the tail as it is (a member name)
+//   "$size"  (within an argument) the user's terminal as COLUMNSxROWS, one row kept for
+//            the key wait
+// program is a host program name looked up along PATH, or "$NAME": the program and leading
+// words of the environment variable NAME, split at blanks.
+struct StandIn {
+  std::string_view dos_name;  // upper case, as the DOS program is named
+  std::string_view program;
+  std::string_view args[8];
+  bool key_wait;  // the stand-in ends at once; its screen stays until a key
+};
+// The adapter table (viewers; archivers are to join it).
+std::span<const StandIn> StandInTable();
+
+struct ExternalProgram {
+  std::string host_path;  // "" when neither the DOS program nor a stand-in is there
+  const StandIn* stand_in = nullptr;  // nullptr: the DOS program itself
+  std::vector<std::string> lead_args;  // the words after the program in "$NAME"
+  bool found() const { return !host_path.empty(); }
+};
+// The DOS program by name as DOS looks it up (FindProgram), else the first stand-in of
+// the table whose program is installed.
+ExternalProgram LocateProgram(std::string_view dos_name);
+// The argument vector that runs a located program with a DOS command tail: the DOS
+// program gets the tail's words as they are, a stand-in its row's arguments. Empty when
+// a stand-in's path argument has no host form.
+std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail);
+
+// Runs a located program with a DOS command tail (cut to 126 characters): the work area
+// and then the whole screen cleared (7 on 0), the terminal handed over, the screen
+// cleared again and the cursor off afterwards, and the start directory current again.
+// True when the program ran (whatever its exit status).
+bool RunExternal(const ExternalProgram& program, std::string_view tail);
 
 }  // namespace dos

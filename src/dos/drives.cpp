@@ -35,6 +35,11 @@ namespace {
 
 using namespace internal;
 
+std::string& StartFolder() {
+  static std::string start;
+  return start;
+}
+
 std::string HostCurrentDirectory() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
@@ -187,6 +192,7 @@ bool MapDrives(std::string_view spec, std::string* error) {
 
 void ClearDrives() {
   State() = LayerState{};
+  StartFolder().clear();
   ForgetAllFolders();
 }
 
@@ -209,7 +215,11 @@ void AdoptHostCurrentDirectory() {
   for (char letter = 'Z'; !start && letter >= 'C'; --letter) {
     if (!IsMapped(letter) && MapDrive(letter, cwd, nullptr)) start = std::string(1, letter) + ":\\";
   }
-  if (start) ChangeDirectory(*start);
+  if (start && ChangeDirectory(*start) == kOk) StartFolder() = CurrentDirectory();
+}
+
+std::string StartDirectory() {
+  return StartFolder();
 }
 
 std::optional<std::string> DosPath(const std::string& host_path) {

@@ -158,11 +158,13 @@ int Create(std::string_view dos_path, File& file) {
 
 int OpenHostFile(const std::string& host_path, File& file) {
   file = File{};
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a FIFO would otherwise wait in open for a writer that never comes.
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return ErrorFromErrno(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    // A folder, a FIFO or a device is no file to read.
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : ENODEV;
     ::close(fd);
     errno = err;
     return ErrorFromErrno(err);

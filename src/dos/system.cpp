@@ -1,8 +1,10 @@
-// The date, DOS file times, and program lookup along PATH.
+// The date, DOS file times, available memory, and program lookup along PATH.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "dos/dos.h"
 #include "dos/internal.h"
@@ -58,6 +60,15 @@ Date Today() {
 
 void SetToday(std::optional<Date> date) {
   FixedToday() = date;
+}
+
+int64_t MemoryAvailable() {
+  // "MemAvailable:   12345678 kB", one figure a line (some lines have no unit).
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string line; std::getline(meminfo, line);) {
+    if (line.rfind("MemAvailable:", 0) == 0) return std::atoll(line.c_str() + 13) * 1024;
+  }
+  return static_cast<int64_t>(::sysconf(_SC_AVPHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
 }
 
 std::string FindProgram(std::string_view name) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
+#include "filelist/sort.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -81,8 +83,13 @@ void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colo
   s.PromptColours = {11, 1};
 }
 
-void NotFound(const std::string& dir_path, int row, int fg, int bg) {
-  tui::WriteCentred(row, fg, bg, dir_path + " not found, exiting");
+// error is the DOS error of the open, 0 for an entry that is not in the list. A list that
+// is there but cannot be written (a read-only file or medium) is not "not found".
+void NotFound(const std::string& dir_path, int error, int row, int fg, int bg) {
+  const bool cannot_write = error != 0 && !MeansNoFile(error);
+  tui::WriteCentred(row, fg, bg,
+                    cannot_write ? dir_path + " cannot be written - error " + std::to_string(error)
+                                 : dir_path + " not found, exiting");
   // The list editor redraws at once; the sysop must see why nothing was edited or saved.
   tui::WriteCentred(row + 2, 14, bg, " Press any key ");
   tui::GetKey();
@@ -135,6 +142,8 @@ void EditDate() {
     if (tui::IsValidDate(text)) break;
     text.clear();
   }
+  // The BBS and the day number read the date by position: "070494" becomes "07/04/94".
+  text = tui::DateByPosition(text);
   bbs::WorkingRecord.UploadDate = text;
   ShowValue(14, text);
   bbs::WorkingRecord.UploadDay = bbs::DayNumberOfDate(text);
@@ -149,6 +158,26 @@ void EditStatus() {
   tui::ChoiceMenu(kValueColumn, 16, "", "Validated Not_Validated Owner_Restricted", choice);
   flags = choice == 3 ? 2 : choice == 2 ? 1 : 0;
   ShowValue(16, tui::LeftJustify(StatusText(flags), 41, ' '));
+}
+
+// The record as it stands on disk now, with only the fields the sysop changed (edited
+// differs from original) taken over: what the BBS changed meanwhile, a download counted
+// while the description was typed, is kept.
+bbs::FileEntry MergeEdits(const bbs::FileEntry& original, const bbs::FileEntry& edited,
+                          bbs::FileEntry fresh) {
+  const auto take = [&](auto bbs::FileEntry::*field) {
+    if (edited.*field != original.*field) fresh.*field = edited.*field;
+  };
+  take(&bbs::FileEntry::FileName);
+  take(&bbs::FileEntry::Description);
+  take(&bbs::FileEntry::Downloads);
+  take(&bbs::FileEntry::Blocks);
+  take(&bbs::FileEntry::UploadedBy);
+  take(&bbs::FileEntry::UploadDate);
+  take(&bbs::FileEntry::UploadDay);
+  take(&bbs::FileEntry::StatusFlags);
+  take(&bbs::FileEntry::FilePoints);
+  return fresh;
 }
 
 }  // namespace
@@ -237,45 +266,51 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, true));
 
   bbs::DirFile dir;
-  if (bbs::OpenDirFile(dir_path, dir) != 0) {
-    NotFound(dir_path, 13, 11, 0);
+  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
+    NotFound(dir_path, error, 13, 11, 0);
     return;
   }
   if (index < 1 || index > bbs::RecordCount(dir) - 1) {
     // No such entry: reading past the end would be a fatal read fault.
     bbs::CloseDirFile(dir);
-    NotFound(dir_path, 13, 11, 0);
+    NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
   bbs::WriteWorkingHeader(dir);
-  bbs::WorkingRecord = bbs::ReadRecord(dir, index);
+  const bbs::FileEntry original = bbs::ReadRecord(dir, index);
+  bbs::WorkingRecord = original;
   bbs::CloseDirFile(dir);
 
   ShowFileRecord();
   auto& s = tui::FieldSettings;
   s.FillChar = ' ';
+  // These end keys hold only while the editor runs: left in force, Esc and Down would
+  // end every later menu with its highlighted word (a "Yes" the sysop never chose).
+  const std::set<tui::KeyCode> previous_end_keys = s.EndKeys;
   s.EndKeys = {tui::key::Enter,       tui::key::Esc,        tui::key::MouseUp, tui::key::MouseDown,
                tui::key::RightButton, tui::key::LeftButton, tui::key::Up,      tui::key::Down};
   s.EscAllowed = true;
   do {
     EditCurrentField();
   } while (tui::LastFieldKey != tui::key::Esc && tui::LastFieldKey != tui::key::RightButton);
+  s.EndKeys = previous_end_keys;
 
   tui::CursorOff();
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (bbs::OpenDirFile(dir_path, dir) != 0) {
-    NotFound(dir_path, 14, 11, 1);
+  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
+    NotFound(dir_path, error, 14, 11, 1);
     return;
   }
   if (index > bbs::RecordCount(dir) - 1) {
     // The list was shortened while the entry was being edited: writing it past the new
     // end would fill the gap with records of zeros.
     bbs::CloseDirFile(dir);
-    NotFound(dir_path, 14, 11, 1);
+    NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
+  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, bbs::ReadRecord(dir, index));
   bbs::WriteRecord(dir, index, bbs::WorkingRecord);
   bbs::WriteWorkingHeader(dir);
   bbs::CloseDirFile(dir);

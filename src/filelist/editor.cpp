@@ -11,6 +11,7 @@
 #include "filelist/sort.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "view/view.h"
 
 namespace filelist {
 
@@ -164,7 +165,7 @@ constexpr Operation kOperations[] = {
     {key::F4, true, false, nullptr},    // take it offline
     {key::F5, true, true, nullptr},     // copy or move it to another area
     {key::F6, true, false, nullptr},    // put it back online
-    {key::F7, true, false, nullptr},    // view the file
+    {key::F7, true, false, [](const Selection&) { view::ViewEntry(current_file_path); }},
     {key::F8, false, false, nullptr},   // FILES.BBS menu
     {key::F9, false, false, nullptr},   // lost files
     {key::F10, false, false, nullptr},  // disk listing

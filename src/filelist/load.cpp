@@ -25,9 +25,10 @@ constexpr int kDownloadsWidth = 3;
 // Records read from the .DIR file at a time.
 constexpr size_t kChunkRecords = 512;
 
-void ShowLoadFailure() {
+void ShowLoadFailure(int error) {
   tui::ClearWorkArea();
-  tui::WriteCentred(12, 14, 1, "Error reading the .DIR file list.");
+  tui::WriteCentred(12, 14, 1,
+                    "Error reading the .DIR file list. - error " + std::to_string(error));
   tui::WriteCentred(16, 14, 1, "Press any key");
   tui::GetKey();
 }
@@ -73,13 +74,7 @@ int64_t SizeOfEntry(const FolderSizes& sizes, const std::string& file_name) {
 
 std::string SizeText(int64_t size) {
   if (size <= 0) return " Offline";
-  static constexpr char kUnits[] = {'K', 'M', 'G', 'T'};
-  std::string text = std::to_string(size);
-  for (size_t unit = 0; text.size() > kSizeWidth && unit < sizeof kUnits; ++unit) {
-    size /= 1024;
-    text = std::to_string(size) + kUnits[unit];
-  }
-  return tui::RightJustify(text, kSizeWidth, ' ');
+  return tui::FitNumber(size, kSizeWidth);
 }
 
 std::string FileListRow(const bbs::FileEntry& entry, int64_t size) {
@@ -111,7 +106,7 @@ void LoadFileList(const bbs::AreaRef& area) {
     // caption and the operations would name, and act on, the wrong area.
     bbs::CurrentArea = bbs::AreaRecord{};
     tui::WriteAt(13, 1, 12, 1, "IOResult " + std::to_string(error));
-    ShowLoadFailure();
+    ShowLoadFailure(error);
     return;
   }
   const bbs::AreaRecord& record = bbs::CurrentArea;
@@ -122,8 +117,8 @@ void LoadFileList(const bbs::AreaRef& area) {
   tui::WriteCentred(13, 15, 1, ReadingText(record, dir_path));
 
   bbs::DirFile dir;
-  if (bbs::OpenDirFile(dir_path, dir) != 0) {
-    ShowLoadFailure();
+  if (int error = bbs::OpenDirFileForReading(dir_path, dir); error != 0) {
+    ShowLoadFailure(error);
     return;
   }
   const FolderSizes sizes = ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));

@@ -4,6 +4,7 @@
 
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
+#include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/endprogram.h"
 #include "tui/keys.h"
@@ -12,14 +13,17 @@
 namespace fileops {
 
 void LoadAreaTable() {
-  const int error = bbs::ReadAreaTable();
-  if (error == dos::kOk) return;
+  if (const int error = bbs::ReadAreaTable(); error != dos::kOk) FboardsUnreadable(error);
+}
+
+void FboardsUnreadable(int error) {
   tui::ClearWorkArea();
   tui::WriteCentred(12, 14, 0, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 14, 1, "Press any key");
   tui::GetKey();
-  tui::EndProgram(0);
+  tui::EndProgram(1, "error reading " + bbs::FboardsDirectory + "FBOARDS.DAT - DOS error " +
+                         std::to_string(error));
 }
 
 void RefreshDirHeader(const bbs::AreaRecord& area) {

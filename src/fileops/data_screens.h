@@ -10,6 +10,9 @@ namespace fileops {
 // open shows "Error reading FBOARDS.DAT! IOResult " with the error, waits for a key and
 // ends the program.
 void LoadAreaTable();
+// What every area screen does when FBOARDS.DAT cannot be opened: "Error reading
+// FBOARDS.DAT! IOResult " with the error, a key, and the end of the program.
+[[noreturn]] void FboardsUnreadable(int error);
 
 // Refreshes the header's entry count of the area's .DIR file; when the file cannot be
 // opened, shows "Error reading " + path + " - " + error on row 13.

@@ -28,11 +28,18 @@ struct Display {
   // screen back cleared; after Resume the next Present repaints every cell.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // While suspended: "Press any key" under what the child left on the user's screen, then
+  // one key (a stand-in viewer that ends at once, as a picture printer does, would
+  // otherwise be gone before it was seen).
+  virtual void KeyWaitWhileSuspended() {}
   // Gives the user's terminal back for good; safe to call more than once.
   virtual void Close() {}
   // An event KeyWaiting looked at and left for the next read (keys.cpp); it belongs to
   // the display it came from, so a new display never sees a stale one.
   std::optional<InputEvent> unread;
+  // Shows no colours (NO_COLOR, or a terminal without them): only reverse video and bold
+  // tell cells apart, so the screens mark what is chosen in reverse.
+  bool monochrome = false;
 };
 
 Display& CurrentDisplay();

@@ -1,6 +1,7 @@
 // Program ends: the handler tests install, then the terminal given back and exit.
 #include "tui/endprogram.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -21,10 +22,11 @@ void SetEndProgramHandler(std::function<void(int)> handler) {
   Handler() = std::move(handler);
 }
 
-void EndProgram(int code) {
+void EndProgram(int code, const std::string& report) {
   tui::RestoreScreenMode();
   if (Handler()) Handler()(code);
   tui::CloseTerminal();
+  if (!report.empty()) std::fprintf(stderr, "morvel: %s\n", report.c_str());
   std::exit(code);
 }
 

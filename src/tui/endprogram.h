@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tui {
 
-// Ends the program at once with the exit code. Does not return.
-[[noreturn]] void EndProgram(int code);
+// Ends the program at once with the exit code: the screen mode is restored and the
+// terminal closed, then a report that is not empty is printed as one line on standard
+// error (a run that could not start says why in the user's own terminal too). Does not
+// return.
+[[noreturn]] void EndProgram(int code, const std::string& report = "");
 // Replaces what EndProgram does (tests make it throw); an empty handler restores the
 // default.
 void SetEndProgramHandler(std::function<void(int)> handler);

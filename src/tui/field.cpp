@@ -294,6 +294,10 @@ void ChoiceMenu(int x, int y, std::string_view prompt_text, std::string_view wor
     WriteAt(x, y, FieldSettings.PromptColours.fg, FieldSettings.PromptColours.bg, prompt);
     x += static_cast<int>(prompt.size());
   }
+  // Without colours the chosen word would look like the others: it is shown in reverse
+  // video (black on grey, which the monochrome renderer reverses) instead.
+  const Colours selected =
+      CurrentDisplay().monochrome ? Colours{0, 7} : FieldSettings.SelectedWordColours;
   auto draw = [&](int n, const Colours& colours) {
     const MenuWord& word = words[n - 1];
     WriteAt(x + word.position - 1, y, colours.fg, colours.bg, word.shown);
@@ -303,7 +307,7 @@ void ChoiceMenu(int x, int y, std::string_view prompt_text, std::string_view wor
 
   KeyCode key = 0;
   for (;;) {
-    draw(choice, FieldSettings.SelectedWordColours);
+    draw(choice, selected);
     SetCursorPos(x + words[choice - 1].position - 1, y);
     key = GetKey();
     if (IsEndKey(key)) break;

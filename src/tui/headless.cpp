@@ -15,6 +15,12 @@ bool HeadlessDisplay::PollEvent(InputEvent& event, int timeout_ms) {
   return true;
 }
 
+void HeadlessDisplay::KeyWaitWhileSuspended() {
+  ++suspended_key_waits;
+  InputEvent event;
+  PollEvent(event, -1);
+}
+
 HeadlessDisplay& UseHeadless() {
   auto display = std::make_unique<HeadlessDisplay>();
   HeadlessDisplay& ref = *display;

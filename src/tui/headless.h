@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -21,10 +22,21 @@ struct HeadlessDisplay : Display {
   int presents = 0;
   int beeps = 0;
   int suspends = 0;
-  void Present() override { ++presents; }
+  int resumes = 0;
+  int suspended_key_waits = 0;
+  // Called at every Present: a test can look at the screen as it was sent out (before a
+  // key wait clears it again).
+  std::function<void()> on_present;
+  void Present() override {
+    ++presents;
+    if (on_present) on_present();
+  }
   bool PollEvent(InputEvent& event, int timeout_ms) override;
   void Beep() override { ++beeps; }
   void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  // Takes one event of the script, as the real wait takes one key.
+  void KeyWaitWhileSuspended() override;
 };
 
 // Installs a fresh headless display with a cleared grid and returns it.

@@ -1,6 +1,7 @@
 #include "tui/picklist.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -65,16 +66,44 @@ void MoveWithinPage(PickList& list, int32_t index) {
   DrawCurrent(list, true);
 }
 
-// A left press on a visible row moves the highlight there before the press acts.
-void FollowMousePress(PickList& list) {
-  const auto cell = tui::LastPressCell();
-  if (!cell || list.Count == 0) return;
+// A left press on a visible row moves the highlight there before the press acts; false
+// when the press was not on a row.
+bool FollowMousePress(PickList& list, const tui::MouseCell& cell) {
+  if (list.Count == 0) return false;
   const int first_row = list.Top + 1;
-  if (cell->y < first_row || cell->y >= first_row + list.PageRows) return;
-  if (cell->x < list.Left || cell->x > list.Left + list.Width + 1) return;
-  const int32_t index = list.TopIndex + (cell->y - first_row);
-  if (index > list.Count || index == list.CurrentIndex) return;
-  MoveWithinPage(list, index);
+  if (cell.y < first_row || cell.y >= first_row + list.PageRows) return false;
+  if (cell.x < list.Left || cell.x > list.Left + list.Width + 1) return false;
+  const int32_t index = list.TopIndex + (cell.y - first_row);
+  if (index > list.Count) return false;
+  if (index != list.CurrentIndex) MoveWithinPage(list, index);
+  return true;
+}
+
+// The function keys of the key bar drawn last: each from its "Fn" to the end of its
+// label, and the row as drawn, so that a bar another screen has since covered is not
+// taken for it.
+struct BarKey {
+  int first = 0, last = 0;
+  KeyCode code = 0;
+};
+struct ShownKeyBar {
+  std::string row;
+  std::vector<BarKey> keys;
+};
+
+ShownKeyBar& KeyBar() {
+  static ShownKeyBar bar;
+  return bar;
+}
+
+// The function key whose label was pressed on the key bar still shown on row 1.
+std::optional<KeyCode> KeyBarPress(const tui::MouseCell& cell) {
+  const ShownKeyBar& bar = KeyBar();
+  if (cell.y != 1 || bar.keys.empty() || bar.row != tui::RowText(1)) return std::nullopt;
+  for (const BarKey& k : bar.keys) {
+    if (cell.x >= k.first && cell.x <= k.last) return k.code;
+  }
+  return std::nullopt;
 }
 
 void StepDown(PickList& list, KeyCode key) {
@@ -208,7 +237,15 @@ PickResult RunPickList(PickList& list, int32_t count) {
     if (list.BeforeKey) list.BeforeKey(list);
     KeyCode key = tui::GetKey();
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - ('a' - 'A'));
-    if (key == key::LeftButton) FollowMousePress(list);
+    if (const auto cell = tui::LastPressCell(); cell && key == key::LeftButton) {
+      // A click acts on what it hit: a label of the key bar is its function key, a row is
+      // chosen, anything else does nothing.
+      if (const auto bar_key = KeyBarPress(*cell)) {
+        key = *bar_key;
+      } else if (!FollowMousePress(list, *cell)) {
+        continue;
+      }
+    }
     const PickResult result{key, count == 0 ? 0 : list.CurrentIndex};
     if (list.ExitKeys.count(key) != 0) return result;
     if (key == 0) continue;
@@ -237,6 +274,25 @@ void DrawKeyBar(int clear_fg, std::string_view base, const std::vector<KeyLabel>
   tui::WriteAt(1, 1, 14, 4, base);
   for (const KeyLabel& label : labels) tui::WriteAt(label.column, 1, 15, 4, label.text);
   for (int column : separators) tui::WriteAt(column, 1, 11, 4, "\xB3");
+
+  ShownKeyBar& bar = KeyBar();
+  bar.keys.clear();
+  for (const KeyLabel& label : labels) {
+    if (label.text.find_first_not_of(' ') == std::string_view::npos) continue;
+    // The "Fn" of the base text nearest before the label names its key.
+    for (int at = std::min<int>(label.column - 2, static_cast<int>(base.size()) - 2); at >= 0;
+         --at) {
+      if (base[at] != 'F' || base[at + 1] < '1' || base[at + 1] > '9') continue;
+      const int n =
+          base[at + 1] == '1' && at + 2 < static_cast<int>(base.size()) && base[at + 2] == '0'
+              ? 10
+              : base[at + 1] - '0';
+      bar.keys.push_back({at + 1, label.column + static_cast<int>(label.text.size()) - 1,
+                          static_cast<KeyCode>(key::F1 + n - 1)});
+      break;
+    }
+  }
+  bar.row = tui::RowText(1);
 }
 
 void SetListFieldSettings() {

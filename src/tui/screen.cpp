@@ -262,12 +262,15 @@ void ShowTitleScreen() {
 }
 
 void DrawBackgroundPattern() {
-  ClearRect(1, 2, 80, 24, 1, 0);
+  DrawBackgroundPattern(1, 2, kColumns, 24);
+}
+
+void DrawBackgroundPattern(int x1, int y1, int x2, int y2) {
   const int unit = static_cast<int>(kPatternUnit.size());
-  for (int r = 2; r <= 24; ++r) {
+  for (int r = y1; r <= y2; ++r) {
     std::string row;
-    for (int i = 0; i < kColumns; ++i) row += kPatternUnit[(r - 2 + i) % unit];
-    WriteAt(1, r, 1, 0, row);
+    for (int i = x1 - 1; i < x2; ++i) row += kPatternUnit[(r - 2 + i) % unit];
+    WriteAt(x1, r, 1, 0, row);
   }
 }
 

@@ -73,6 +73,9 @@ void RestoreScreenMode();
 // Screen furniture.
 void ShowTitleScreen();
 void DrawBackgroundPattern();
+// The pattern painted back over columns x1..x2 of rows y1..y2 (within rows 2 to 24),
+// exactly as the whole pattern has those cells.
+void DrawBackgroundPattern(int x1, int y1, int x2, int y2);
 void ClearWorkArea();
 
 }  // namespace tui

@@ -3,10 +3,13 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +60,7 @@ const char* Capability(const char* name) {
 struct TerminalDisplay final : Display {
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
+  FILE* in = nullptr;
   bool open = false;
   bool suspended = false;
   Colours colours = Colours::kMono;
@@ -87,6 +91,7 @@ struct TerminalDisplay final : Display {
   }
   void Suspend() override;
   void Resume() override;
+  void KeyWaitWhileSuspended() override;
   void Close() override;
 
   void SetUpColours();
@@ -362,12 +367,17 @@ bool TerminalDisplay::PollEvent(InputEvent& event, int timeout_ms) {
       }
     } else if (ch == key::Esc) {
       found = AfterEscape();
-    } else if (auto raw = terminal::CursesKeyToRaw(static_cast<int>(ch))) {
+    } else if (auto raw =
+                   ch < 0x80 ? terminal::CursesKeyToRaw(static_cast<int>(ch)) : std::nullopt) {
+      // Only the ASCII keys (DEL, CR, LF): a typed character's number above them may be
+      // an ncurses key number (U+0109 is KEY_F(1)), and is looked up as a glyph instead.
       found = KeyEvent(*raw);
     } else if (auto byte = terminal::UnicodeToCp437(static_cast<char32_t>(ch))) {
       found = KeyEvent(RawKey{*byte, 0});
     }
-    if (found) {
+    // Keys pressed while the too-small notice hides the screen were typed blind: they
+    // must not answer questions the sysop cannot see.
+    if (found && fits) {
       event = *found;
       return true;
     }
@@ -410,6 +420,28 @@ void TerminalDisplay::Resume() {
   wrefresh(stdscr);
 }
 
+void TerminalDisplay::KeyWaitWhileSuspended() {
+  if (!open || !suspended || in == nullptr) return;
+  const int fd = fileno(in);
+  struct termios saved;
+  if (tcgetattr(fd, &saved) != 0) return;
+  struct termios raw = saved;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  std::fputs("\r\nPress any key", out);
+  std::fflush(out);
+  tcsetattr(fd, TCSANOW, &raw);
+  char byte;
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  // The rest of a function key's sequence belongs to this key, not to the next screen.
+  struct pollfd more {fd, POLLIN, 0};
+  while (::poll(&more, 1, kEscDelayMs * 2) > 0 && ::read(fd, &byte, 1) > 0) {
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+}
+
 void TerminalDisplay::Close() {
   if (!open) return;
   open = false;
@@ -431,13 +463,20 @@ void OnTerminate() {
   std::abort();
 }
 
+// Signals whose default action ends the program; the first five also leave a core dump,
+// so they end it by their default action once the terminal is back.
+constexpr int kCoreSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM};
+
 void OnFatalSignal(int signal_number) {
   // Best effort: ncurses is not async-signal-safe, but the user's terminal matters more
   // than a process that is ending anyway.
   CloseTerminal();
-  if (signal_number == SIGSEGV) {
-    std::signal(SIGSEGV, SIG_DFL);
-    std::raise(SIGSEGV);
+  if (std::find(std::begin(kCoreSignals), std::end(kCoreSignals), signal_number) !=
+      std::end(kCoreSignals)) {
+    // Delivered once the handler returns (the signal is blocked while it runs).
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
     return;
   }
   std::_Exit(128 + signal_number);
@@ -447,12 +486,15 @@ void InstallGuards() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-  }
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kCoreSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  // A write past the file-size limit (or into a closed pipe) then fails like any other
+  // write, and the DOS error stop reports it, instead of the signal cutting a write short.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   previous_terminate = std::set_terminate(OnTerminate);
 }
 
@@ -469,9 +511,11 @@ std::unique_ptr<Display> OpenOn(FILE* out, FILE* in, const char* term,
   auto display = std::make_unique<TerminalDisplay>();
   display->screen = screen;
   display->out = out;
+  display->in = in;
   display->open = true;
   display->SetUpKeys(options);
   display->SetUpColours();
+  display->monochrome = display->colours == Colours::kMono;
   display->set_shape = Capability("Ss");
   display->reset_shape = Capability("Se");
   leaveok(stdscr, FALSE);
@@ -484,6 +528,9 @@ bool OpenTerminal(const TerminalOptions& options) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   auto display = terminal::OpenOn(stdout, stdin, nullptr, options);
   if (!display) return false;
+  // A terminal that cannot address the cursor (TERM=dumb) would show a blank screen that
+  // waits for ever.
+  if (Capability("cup") == nullptr) return false;
   SetDisplay(std::move(display));
   InstallGuards();
   return true;

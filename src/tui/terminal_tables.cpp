@@ -151,6 +151,9 @@ std::optional<RawKey> AltKeyToRaw(int ch) {
 std::optional<RawKey> AltCursesKeyToRaw(int curses_key) {
   const int n = curses_key - KEY_F(1);
   if (n >= 0 && n < 10) return Scan(static_cast<uint8_t>(104 + n));
+  // Where the terminal's Backspace is a key of its description, ESC and it is
+  // Alt-Backspace (scan 14, which the key read drops), never Esc then Backspace.
+  if (curses_key == KEY_BACKSPACE) return Scan(14);
   return std::nullopt;
 }
 

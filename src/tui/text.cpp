@@ -132,6 +132,16 @@ std::string Int32ToTextWidth(int64_t n, int width) {
   return text;
 }
 
+std::string FitNumber(int64_t n, int width, std::string (*digits)(int64_t)) {
+  static constexpr char kUnits[] = {'K', 'M', 'G', 'T'};
+  std::string text = digits(n);
+  for (size_t unit = 0; text.size() > Width(width) && unit < sizeof kUnits; ++unit) {
+    n /= 1024;
+    text = digits(n) + kUnits[unit];
+  }
+  return text.size() > Width(width) ? text : RightJustify(text, width, ' ');
+}
+
 std::string RealToText(double r, int decimals) {
   // A fixed field of 20 with its leading blanks removed is plain fixed-point text.
   char text[400];
@@ -182,6 +192,16 @@ bool IsValidDate(std::string_view s) {
     default:
       return true;
   }
+}
+
+std::string DateByPosition(std::string_view s) {
+  const auto digit_at = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  bool in_place = true;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) in_place = in_place && digit_at(i);
+  if (in_place) return std::string(s);
+  std::string date = "00/00/00";
+  for (int n = 1; n <= 6; ++n) date[(n - 1) / 2 * 3 + (n - 1) % 2] = NthDigit(s, n);
+  return date;
 }
 
 std::string PathPart(int kind, std::string_view path) {

@@ -15,21 +15,13 @@ std::string FileNameOf(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-// The ARC viewer reads only names whose first "." starts one of its three extensions.
-bool ArcExtensionOk(std::string_view upper_name) {
-  size_t dot = upper_name.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view ext = upper_name.substr(dot, 4);
-  return ext == ".ARC" || ext == ".PAK" || ext == ".SDN";
-}
-
 }  // namespace
 
 int ListArchive(const std::string& host_path, std::ostream& out, std::ostream& err) {
   std::string shown = tui::UpperCaseText(host_path);
   std::string name = tui::UpperCaseText(FileNameOf(host_path));
-  ArchiveFamily family = FamilyOfPath(name);
-  if (family == ArchiveFamily::kNone) {
+  const FamilyRow* family = FamilyOf(name);
+  if (family == nullptr) {
     err << "morvel: " << host_path
         << ": not an archive that MORVEL lists (.ARC .PAK .SDN .ZOO .ZIP .LZH .ARJ)\n";
     return 1;
@@ -39,25 +31,23 @@ int ListArchive(const std::string& host_path, std::ostream& out, std::ostream& e
     err << "morvel: " << host_path << ": " << std::strerror(errno) << "\n";
     return 1;
   }
-  if (source.Size() < 1 || (family == ArchiveFamily::kArc && !ArcExtensionOk(name))) {
+  if (source.Size() < 1 || !SuffixRuleOk(*family, name)) {
     err << CannotReadText(shown) << "\n";
     return 1;
   }
   MemberTable table;
-  ReaderOutcome outcome = ReadArchiveDirectory(family, {&source, shown, true}, table);
+  ReaderOutcome outcome = family->reader({&source, shown, true}, table);
   if (outcome.result != ReadResult::kListed) {
     err << outcome.message << "\n";
     return 1;
   }
   out << "Current file : " << table.CurrentArchive << "\n"
-      << "Files stored in " << FamilyWord(family) << " : " << table.MemberCount << "\n"
+      << family->stored_word << table.MemberCount << "\n"
       << "% of Original size  : "
-      << SizeRatioPercent(table.TotalCompressed, table.TotalOriginal, RatioDecimals(family)) << "\n"
+      << SizeRatioPercent(table.TotalCompressed, table.TotalOriginal, family->ratio_decimals) << "\n"
       << "Size Compressed    : " << table.TotalCompressed << "\n"
       << "Size Uncompressed  : " << table.TotalOriginal << "\n"
-      << (family == ArchiveFamily::kArc
-              ? "   Filename     OrigSize CompSize    % Method    Date    Time\n"
-              : "   Filename     OrigSize CompSize    % Method    Date     Time\n");
+      << family->column_header << "\n";
   for (const std::string& row : table.Rows) out << "   " << row << "\n";
   return out.good() ? 0 : 1;
 }

@@ -65,7 +65,7 @@ class StartUpTest : public BbsTest {
     try {
       return FindBbsDirectory();
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.code, 0);
+      EXPECT_EQ(end.code, 1);
       return "";
     }
   }
@@ -145,7 +145,7 @@ TEST_F(StartUpTest, AMissingArgumentFolderIsCreatedAndNamed) {
     StartUp("c:\\nobbs");
     FAIL() << "the run went on";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, 1);
   }
   EXPECT_TRUE(std::filesystem::is_directory(Host("c/NOBBS")));
   EXPECT_NE(LastShotRow(13).find("No P.L.X. BBS files found in C:\\NOBBS\\"), std::string::npos)

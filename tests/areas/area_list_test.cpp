@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bbs/areas_data.h"
 #include "bbs/state.h"
+#include "filelist/detail.h"
 #include "filelist/load_fixture.h"
 #include "support/testing.h"
 #include "tui/screen.h"
@@ -78,8 +81,10 @@ TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
 
 TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
   WriteAreas(5);
-  tui::ScriptKeys(
-      {key::Down, key::F2, key::F3, key::F10, key::F5, key::F7, key::F8, 'x', key::Down, key::Esc});
+  // Totals (left with Esc), drive space and system information (a key each), then keys
+  // that do nothing here.
+  tui::ScriptKeys({key::Down, key::F2, key::Esc, key::F3, 'x', key::F10, 'x', key::F5, key::F7,
+                   key::F8, 'x', key::Down, key::Esc});
   AreaListScreen();
   EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);
@@ -101,6 +106,34 @@ TEST_F(AreaListTest, ClickOpensTheClickedArea) {
   EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 3");
 }
 
+TEST_F(AreaListTest, EscAfterTheDetailEditorAnswersNoQuestion) {
+  using testing_support::MakeEntry;
+  WriteHostFile("FILES/A0/A0.DIR", testing_support::DirBytes({MakeEntry("B       .ZIP", "b"),
+                                                              MakeEntry("A       .ZIP", "a")}));
+  WriteHostFile("PLX/FBOARDS.DAT",
+                testing_support::FboardsBytes(
+                    {{"Area 0", "A0", "C:\\FILES\\A0\\"}, {"Area 1", "A1", "C:\\FILES\\A1\\"}}));
+  const auto dir = Host("FILES/A0/A0.DIR");
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  // Once the editor has saved, the list's time is set back: a sort would renew it.
+  tui::KeyIdleHook = [&] {
+    if (tui::ScriptLeft() == 2) std::filesystem::last_write_time(dir, old_time);
+  };
+  filelist::DetailField = 1;
+  // The editor on the first entry (Esc leaves it), then Esc twice on the sort question:
+  // Esc is refused there, so the question is still open when the script runs out.
+  tui::ScriptKeys({key::Enter, key::Enter, key::Esc, key::F1, key::Esc, key::Esc});
+  EXPECT_THROW(AreaListScreen(), tui::ScriptExhausted);
+  tui::KeyIdleHook = nullptr;
+  EXPECT_EQ(std::filesystem::last_write_time(dir), old_time);
+  EXPECT_EQ(ReadHostFile("FILES/A0/A0.DIR").substr(147 + 1, 12), "B       .ZIP");
+
+  // The same after the editor in the area list: F9 Esc Esc makes no .DIR file.
+  tui::ScriptKeys({key::Enter, key::Enter, key::Esc, key::Esc, key::F9, key::Esc, key::Esc});
+  EXPECT_THROW(AreaListScreen(), tui::ScriptExhausted);
+  EXPECT_FALSE(std::filesystem::exists(Host("FILES/A1/A1.DIR")));
+}
+
 TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
   WriteHostFile("PLX/FBOARDS.DAT", testing_support::FboardsBytes({{"", "", ""}, {"", "", ""}}));
   tui::ScriptKeys({key::Down, key::End, key::Enter, key::LeftButton, key::Esc});
@@ -108,6 +141,9 @@ TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
   EXPECT_EQ(tui::CellAt(2, 2).ch, 0xDA);
   EXPECT_EQ(tui::CellAt(2, 3).ch, 0xC0);
   EXPECT_EQ(tui::RowText(24).find("Area #"), std::string::npos);
+  // A line says why the list is empty, over the loading box that would look hung.
+  EXPECT_NE(tui::RowText(13).find("FBOARDS.DAT holds no file area"), std::string::npos);
+  EXPECT_EQ(tui::RowText(13).find("Loading"), std::string::npos);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 

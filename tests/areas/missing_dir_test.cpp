@@ -143,12 +143,18 @@ TEST_F(MissingDirTest, AnEntryAddedWhileTheOfferIsOpenIsKept) {
 
 TEST_F(MissingDirTest, AListThatCannotBeOpenedIsNotOffered) {
   fs::permissions(Host("F/FULL.DIR"), fs::perms::owner_read | fs::perms::group_read);
-  tui::ScriptKeys({Enter, Enter, Enter});
+  // The reason is held until a key, not overwritten by the next area at once.
+  std::string held;
+  tui::ScriptKeys({Enter, Enter, Enter, 'k'});
+  tui::KeyIdleHook = [&] {
+    if (tui::ScriptLeft() == 1) held = tui::RowText(15);
+  };
   CreateMissingDirFiles();
   EXPECT_EQ(tui::ScriptLeft(), 0u);
   EXPECT_EQ(ReadHostFile("F/FULL.DIR"), full_);
-  EXPECT_NE(tui::RowText(15).find("C:\\F\\FULL.DIR cannot be opened - error 5"), std::string::npos)
-      << tui::RowText(15);
+  EXPECT_NE(held.find("C:\\F\\FULL.DIR cannot be opened - error 5  Press any key"),
+            std::string::npos)
+      << held;
 }
 
 TEST_F(MissingDirTest, WithoutFboardsTheProgramEndsAfterSayingWhy) {
@@ -163,7 +169,7 @@ TEST_F(MissingDirTest, WithoutFboardsTheProgramEndsAfterSayingWhy) {
     exit_code = code;
   }
   tui::SetEndProgramHandler(nullptr);
-  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(exit_code, 1);
   ASSERT_EQ(questions_.size(), 2u);
   EXPECT_NE(questions_[1].find("C:\\PLX\\FBOARDS.DAT not found.  MORVEL is useless without it."),
             std::string::npos)

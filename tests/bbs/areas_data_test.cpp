@@ -69,7 +69,7 @@ TEST_F(AreasData, AMissingFileIsReportedAndEndsTheRun) {
     fileops::LoadAreaTable();
     FAIL() << "the run went on";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, 1);
   }
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }

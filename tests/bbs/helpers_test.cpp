@@ -61,7 +61,7 @@ TEST(Helpers, DayNumberCases) {
   };
   const Case cases[] = {
       {1, 1, 85, 0},      {12, 31, 85, 364}, {3, 1, 88, 1155},    {7, 4, 94, 3471},
-      {1, 1, 0, 0},       {6, 15, 84, 0},    {1, 1, 1985, 0},     {12, 31, 1999, 5477},
+      {1, 1, 0, 5478},    {12, 13, 26, 15321}, {6, 15, 84, 0},    {1, 1, 1985, 0},     {12, 31, 1999, 5477},
       {3, 1, 2000, 5538}, {2, 29, 96, 4076}, {1, 1, 2200, 65535}, {0, 0, 85, 0},
   };
   for (const auto& c : cases) {
@@ -69,7 +69,8 @@ TEST(Helpers, DayNumberCases) {
         << c.month << "/" << c.day << "/" << c.year;
   }
   EXPECT_EQ(DayNumberOfDate("07/04/94"), 3471);
-  EXPECT_EQ(DayNumberOfDate("01/01/00"), 0);
+  EXPECT_EQ(DayNumberOfDate("01/01/00"), 5478);
+  EXPECT_EQ(DayNumberOfDate("12/13/26"), 15321);
   EXPECT_EQ(DayNumberOfDate("xx/yy/zz"), 0);
   EXPECT_EQ(DayNumberOfDate(""), 0);
 }

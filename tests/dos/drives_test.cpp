@@ -128,6 +128,9 @@ TEST_F(DrivesTest, DriveSpace) {
   EXPECT_LE(dos::DiskFree('c'), dos::DiskSize('C'));
   EXPECT_EQ(dos::DiskFree('Q'), -1);
   EXPECT_EQ(dos::DiskSize('Q'), -1);
+  // The kernel's own figure, in bytes: a whole number of KiB.
+  EXPECT_GT(dos::MemoryAvailable(), 0);
+  EXPECT_EQ(dos::MemoryAvailable() % 1024, 0);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,15 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   std::string Demo() const { return (dir_ / "demo").string(); }
+  // Runs MORVEL on the demo from a shell that then prints the exit status and whether the
+  // terminal echoes again.
+  std::vector<std::string> DemoThenTerminalReport() const {
+    const std::string script =
+        "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
+        "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo "
+        "ECHO:on;; esac";
+    return {"sh", "-c", script, MORVEL_BINARY, Demo()};
+  }
   // Past the start-up key and the question about missing .DIR files ("No"), onto the
   // area list.
   void ToAreaList(e2e::TmuxSession& s) {
@@ -69,11 +80,7 @@ TEST_F(EndToEnd, TitleRowPatternAndBoxInTheirColours) {
 }
 
 TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
-  const std::string script =
-      "\"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
-      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; "
-      "esac";
-  e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
+  e2e::TmuxSession s(DemoThenTerminalReport(), dir_.string());
   ToAreaList(s);
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
@@ -93,6 +100,77 @@ TEST_F(EndToEnd, EscGivesTheTerminalBackWithTheClosingLineLast) {
   EXPECT_EQ(s.Query("#{alternate_on}"), "0\n") << "still on the alternate screen";
 }
 
+// The pid of MORVEL below the pane's shells (first children down); -1 when not found.
+int MorvelPid(e2e::TmuxSession& s) {
+  int pid = std::stoi(s.Query("#{pane_pid}"));
+  for (int depth = 0; depth < 4 && pid > 0; ++depth) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string comm;
+    std::getline(std::ifstream(proc + "/comm"), comm);
+    if (comm == "morvel") return pid;
+    std::ifstream children(proc + "/task/" + std::to_string(pid) + "/children");
+    pid = -1;
+    children >> pid;
+  }
+  return -1;
+}
+
+TEST_F(EndToEnd, EveryFatalSignalGivesTheTerminalBack) {
+  // After the program: its exit status, whether the terminal echoes, and no mouse mode.
+  const std::string script =
+      "ulimit -c 0; \"$0\" --demo \"$1\"; status=$?; echo; echo \"exit=$status\"; "
+      "case \" $(stty -a | tr '\\n;' '  ') \" in *' -echo '*) echo ECHO:off;; *) echo ECHO:on;; "
+      "esac";
+  const int signals[] = {SIGQUIT, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGTERM, SIGHUP, SIGINT};
+  // Keeps the tmux server up between the sessions: one that ends with the last session
+  // races with the next session's start.
+  e2e::TmuxSession keeper({"sleep", "60"}, dir_.string());
+  for (int signal_number : signals) {
+    SCOPED_TRACE(signal_number);
+    e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
+    ASSERT_TRUE(s.WaitFor("Press any key")) << s.Capture();
+    const int pid = MorvelPid(s);
+    ASSERT_GT(pid, 0);
+    // Ignored: a write past the size limit or into a closed pipe fails as a write instead.
+    ::kill(pid, SIGXFSZ);
+    ::kill(pid, SIGPIPE);
+    ::kill(pid, signal_number);
+    ASSERT_TRUE(s.WaitFor("ECHO:")) << s.Capture();
+    const std::string screen = s.Capture();
+    EXPECT_EQ(screen.find("exit=0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ECHO:on"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Press any key"), std::string::npos) << "still on MORVEL's screen";
+    EXPECT_EQ(s.Query("#{alternate_on}"), "0\n");
+    EXPECT_EQ(s.Query("#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}"), "000\n");
+  }
+}
+
+TEST_F(EndToEnd, AStartThatFailsSaysWhyInTheShellWithExitCodeOne) {
+  fs::create_directories(dir_ / "c");
+  // A line stands in for the shell's prompt above the program, as in a real session.
+  const std::string script =
+      "echo '$ morvel'; \"$0\" --drive C=\"$1\" 'C:\\NOBBS'; echo \"exit=$?\"";
+  e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, (dir_ / "c").string()}, dir_.string());
+  ASSERT_TRUE(s.WaitFor("No P.L.X. BBS files found in")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
+  const std::string screen = s.Capture();
+  EXPECT_NE(screen.find("morvel: No P.L.X. BBS files found in C:\\NOBBS\\\nexit=1"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(s.Query("#{alternate_on}"), "0\n");
+}
+
+TEST_F(EndToEnd, ATerminalThatCannotPlaceTheCursorGetsOneLineAndExitCodeTwo) {
+  const std::string script = "TERM=dumb \"$0\" --demo \"$1\"; echo \"exit=$?\"";
+  e2e::TmuxSession s({"sh", "-c", script, MORVEL_BINARY, Demo()}, dir_.string());
+  ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
+  const std::string screen = s.Capture();
+  EXPECT_NE(screen.find("cannot place the cursor"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("exit=2"), std::string::npos) << screen;
+}
+
 TEST_F(EndToEnd, TooSmallTerminalShowsANoticeUntilResized) {
   e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string(), 60, 20);
   ASSERT_TRUE(s.WaitFor("80 x 25")) << s.Capture();
@@ -104,6 +182,17 @@ TEST_F(EndToEnd, TooSmallTerminalShowsANoticeUntilResized) {
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }
 
+// True when the line after the one holding `first` holds `next`.
+bool NextLineHas(e2e::TmuxSession& s, const std::string& first, const std::string& next) {
+  const auto lines = s.Lines();
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].find(first) != std::string::npos) {
+      return lines[i + 1].find(next) != std::string::npos;
+    }
+  }
+  return false;
+}
+
 TEST_F(EndToEnd, KeysScreenShowsTheCodesOfKeysAndTheWheel) {
   e2e::TmuxSession s({MORVEL_BINARY, "--keys"}, dir_.string());
   ASSERT_TRUE(s.WaitFor("Esc twice leaves")) << s.Capture();
@@ -113,6 +202,22 @@ TEST_F(EndToEnd, KeysScreenShowsTheCodesOfKeysAndTheWheel) {
   ASSERT_TRUE(s.WaitFor("Key code 200")) << s.Capture();
   s.SendKeys({"M-d"});
   ASSERT_TRUE(s.WaitFor("Key code 160")) << s.Capture();
+  // Characters without a code page 437 glyph are ignored, never taken for the ncurses key
+  // of the same number (U+0109 is F1's, U+0161 Shift-Tab's); Alt-Backspace is dropped.
+  s.SendLiteral("\u0109\u0161\u0105\u0152\u010d");
+  s.SendKeys({"M-BSpace", "x"});
+  ASSERT_TRUE(s.WaitFor("Key code 120")) << s.Capture();
+  // Nothing came between Alt-D and the x.
+  EXPECT_TRUE(NextLineHas(s, "Key code 160", "Key code 120")) << s.Capture();
+  // Keys pressed while the too-small notice hides the screen are discarded.
+  s.Resize(80, 24);
+  ASSERT_TRUE(s.WaitFor("80 x 24")) << s.Capture();
+  s.SendKeys({"y", "Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  s.Resize(80, 25);
+  s.SendKeys({"z"});
+  ASSERT_TRUE(s.WaitFor("Key code 122")) << s.Capture();
+  EXPECT_TRUE(NextLineHas(s, "Key code 120", "Key code 122")) << s.Capture();
   // A wheel turn towards the user, as an xterm-style terminal reports it (button 65).
   s.SendLiteral(std::string("\x1b[M") + static_cast<char>(32 + 65) + static_cast<char>(32 + 40) +
                 static_cast<char>(32 + 12));
@@ -134,6 +239,66 @@ TEST_F(EndToEnd, EnterOpensAFileListAndEscReturnsToTheSameArea) {
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor(" Area #2 : ")) << s.Capture();
   EXPECT_EQ(s.Lines(), before);
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+TEST_F(EndToEnd, F7HandsTheTerminalToTheListerAndTakesItBackWhole) {
+  e2e::TmuxSession s(DemoThenTerminalReport(), dir_.string(), 80, 25,
+                     {"PAGER=less", "LESS=-PsLESS-IS-SHOWING"});
+  ToAreaList(s);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  const auto before = s.Lines();
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitFor("LESS-IS-SHOWING")) << s.Capture();
+  EXPECT_EQ(s.Capture().find("Filename      Size"), std::string::npos) << "screen not handed over";
+  s.SendKeys({"q"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(s.Lines(), before) << s.Capture();
+  // Keys work as before: back to the area list and out.
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("Area Name")) << s.Capture();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("exit=")) << s.Capture();
+  EXPECT_NE(s.Capture().find("exit=0"), std::string::npos) << s.Capture();
+  EXPECT_NE(s.Capture().find("ECHO:on"), std::string::npos) << s.Capture();
+  EXPECT_EQ(s.Query("#{alternate_on}"), "0\n");
+}
+
+// F2 (with an area's detail), F3 and F10 each come back to the area list as it was.
+TEST_F(EndToEnd, TotalsDriveAndSystemScreensReturnToTheSameArea) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());
+  ToAreaList(s);
+  s.SendKeys({"Down"});
+  ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+  const auto before = s.Lines();
+  auto back_on_the_list = [&] {
+    ASSERT_TRUE(s.WaitFor(" Area #1 : ")) << s.Capture();
+    EXPECT_EQ(s.Lines(), before);
+  };
+
+  s.SendKeys({"F2"});
+  ASSERT_TRUE(s.WaitFor("Average per area")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Files this area:")) << s.Capture();
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitFor("Press <CR> for Info")) << s.Capture();
+  s.SendKeys({"Escape"});
+  back_on_the_list();
+
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitFor("Drive Information")) << s.Capture();
+  EXPECT_NE(s.Capture().find("Total Free:"), std::string::npos);
+  s.SendKeys({"x"});
+  back_on_the_list();
+
+  s.SendKeys({"F10"});
+  ASSERT_TRUE(s.WaitFor("Memory available")) << s.Capture();
+  s.SendKeys({"x"});
+  back_on_the_list();
+
   s.SendKeys({"Escape"});
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }

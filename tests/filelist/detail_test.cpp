@@ -83,9 +83,8 @@ TEST_F(DetailTest, EscOnTheFirstFieldWritesTheEntryBackUnchanged) {
   Edit(2);
   EXPECT_EQ(cursor_y_, 20);
   EXPECT_EQ(cursor_x_, 2);
-  // The end keys the editor set stay for the rest of the run.
-  EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Esc), 1u);
-  EXPECT_EQ(tui::FieldSettings.EndKeys.count(key::Up), 1u);
+  // The editor's end keys hold only while it runs.
+  EXPECT_EQ(tui::FieldSettings.EndKeys, std::set<tui::KeyCode>{key::Enter});
 
   // Esc keeps what another program stored, even where typing would have changed it.
   bbs::FileEntry odd = Entry("readme  .   ");
@@ -214,6 +213,53 @@ TEST_F(DetailTest, DateIsCheckedAndGivesTheDayNumber) {
   EXPECT_EQ(Saved(1).UploadDay, 5477);
   EXPECT_EQ(Seen(15, 20, 9), "5477     ");
   EXPECT_EQ(DetailField, 7);
+}
+
+TEST_F(DetailTest, DatesAreStoredAsTheBbsReadsThem) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    uint16_t day;
+  };
+  const Case cases[] = {
+      {"070494", "07/04/94", 3471},  // digits only: rebuilt by position
+      {"0704 94", "07/04/94", 3471},
+      {"07-04-94", "07-04-94", 3471},  // digits in place: kept as typed
+      {"12/13/26", "12/13/26", 15321},
+      {"01/01/00", "01/01/00", 5478},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DetailField = 6;
+    tui::ScriptKeys({key::AltD});
+    Type(c.typed);
+    tui::ScriptKeys({key::Enter, key::Esc});
+    Edit(1);
+    EXPECT_EQ(Saved(1).UploadDate, c.stored);
+    EXPECT_EQ(Saved(1).UploadDay, c.day);
+  }
+}
+
+TEST_F(DetailTest, TheSaveKeepsWhatTheBbsChangedMeanwhile) {
+  // The BBS counts a download (and the uploader's name is changed) while the sysop types
+  // a new description: the save writes the description alone over the fresh record.
+  tui::KeyIdleHook = [&] {
+    if (tui::ScriptLeft() != 2) return;
+    std::vector<bbs::FileEntry> now = entries_;
+    now[1].Downloads = 346;
+    now[1].UploadedBy = "Other";
+    WriteHostFile("FILES/AREA1.DIR", dir_files::DirBytes(now));
+  };
+  DetailField = 2;
+  tui::ScriptKeys({key::AltD});
+  Type("new text");
+  tui::ScriptKeys({key::Enter, key::Esc});
+  Edit(2);
+  const bbs::FileEntry saved = Saved(2);
+  EXPECT_EQ(saved.Description, "new text");
+  EXPECT_EQ(saved.Downloads, 346);
+  EXPECT_EQ(saved.UploadedBy, "Other");
+  EXPECT_EQ(saved.FilePoints, 12);
 }
 
 TEST_F(DetailTest, AStoredInvalidDateHoldsTheUserInTheField) {

@@ -7,7 +7,7 @@
 #include "bbs/state.h"
 #include "filelist/load.h"
 #include "filelist/load_fixture.h"
-#include "support/testing.h"
+#include "support/fake_programs.h"
 #include "tui/screen.h"
 
 namespace filelist {
@@ -19,10 +19,11 @@ using testing_support::NumberedEntries;
 
 const bbs::AreaRef kArea{1, 0};
 
-class FileListEditorTest : public testing_support::DosTest {
+// Fake external programs too, for F7.
+class FileListEditorTest : public testing_support::ExternalProgramTest {
  protected:
   void SetUp() override {
-    DosTest::SetUp();
+    ExternalProgramTest::SetUp();
     bbs::FboardsDirectory = "C:\\PLX\\";
     WriteHostFile("PLX/FBOARDS.DAT",
                   testing_support::FboardsBytes({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}}));
@@ -180,6 +181,18 @@ TEST_F(FileListEditorTest, PositionAcrossOperations) {
     EXPECT_EQ(tui::CellAt(2, 3).ch, ' ');
     EXPECT_TRUE(FileList.empty());
   }
+}
+
+TEST_F(FileListEditorTest, F7ViewsTheHighlightedFileAndNothingForAnOfflineOne) {
+  WriteEntries({testing_support::MakeEntry("README  .TXT", "Read me"),
+                testing_support::MakeEntry("GONE    .TXT", "Offline")});
+  WriteHostFile("FILES/UTILS/README.TXT", "text");
+  FakeProgram("LISTS.COM");
+  tui::ScriptKeys({key::F7, key::Down, key::F7, key::Esc});
+  EditFileList(kArea);
+  EXPECT_EQ(Args("LISTS.COM"), (std::vector<std::string>{"C:\\FILES\\UTILS\\README.TXT"}));
+  EXPECT_EQ(display_->suspends, 1);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 
 TEST_F(FileListEditorTest, EmptyListShowsItsWindow) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "filelist/detail.h"
 #include "filelist/load_fixture.h"
 #include "fileops/data_screens.h"
 #include "support/testing.h"
@@ -116,6 +118,46 @@ TEST_F(LoadFileListTest, AFolderDatedAheadLoadsWithTheScansOfOneDatedInThePast) 
   }
   EXPECT_EQ(scans[0], 1);
   EXPECT_EQ(scans[1], 1);
+}
+
+// A folder bound read-only over itself, as a CD-ROM or a read-only mount presents its
+// files: opening them read/write fails with error 19. Needs the right to mount.
+struct ReadOnlyMount {
+  std::string path;
+  bool mounted = false;
+  explicit ReadOnlyMount(const std::filesystem::path& folder) : path(folder.string()) {
+    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    mounted = true;
+    if (::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      Unmount();
+    }
+  }
+  ~ReadOnlyMount() { Unmount(); }
+  void Unmount() {
+    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    mounted = false;
+  }
+};
+
+TEST_F(LoadFileListTest, AListOnAReadOnlyMediumIsBrowsedAndWritesSayWhy) {
+  WriteAreas({{"CD-ROM", "CDROM", "C:\\FILES\\UTILS\\"}});
+  WriteHostFile("files/utils/CDROM.DIR", DirBytes({MakeEntry("ON      .ZIP", "On the disc", 4)}));
+  WriteHostFile("files/utils/on.zip", std::string(300, 'z'));
+  const std::string before = ReadHostFile("files/utils/CDROM.DIR");
+  ReadOnlyMount read_only(Host("files/utils"));
+  if (!read_only.mounted) GTEST_SKIP() << "no right to mount a read-only folder here";
+
+  LoadFileList({1, 0});
+  ASSERT_EQ(FileList.size(), 1u);
+  EXPECT_EQ(FileList[0], "ON      .ZIP      300   4 07/04/94 On the disc");
+
+  tui::ScriptKeys({'k'});
+  EditFileRecord("C:\\FILES\\UTILS\\CDROM.DIR", 1);
+  EXPECT_NE(tui::RowText(13).find("C:\\FILES\\UTILS\\CDROM.DIR cannot be written - error 19"),
+            std::string::npos);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  read_only.Unmount();
+  EXPECT_EQ(ReadHostFile("files/utils/CDROM.DIR"), before);
 }
 
 TEST_F(LoadFileListTest, HeaderOnlyGivesAnEmptyList) {

@@ -8,6 +8,7 @@
 
 #include "tui/headless.h"
 #include "tui/screen.h"
+#include "tui/terminal_internal.h"
 
 namespace tui {
 namespace {
@@ -308,6 +309,30 @@ TEST_F(FieldTest, ChoiceMenuDrawing) {
   ChoiceMenu(5, 4, "Pick: ", "Alone", choice);
   EXPECT_EQ(choice, 5);
   EXPECT_EQ(RowText(4), std::string(80, ' '));
+}
+
+TEST_F(FieldTest, WithoutColoursTheChosenWordIsInReverseVideo) {
+  display_->monochrome = true;
+  FieldSettings.SelectedWordColours = {14, 1};
+  FieldSettings.WordColours = {9, 1};
+  ClearRect(1, 4, 80, 4, 15, 1);
+  std::vector<std::string> reversed;  // per key wait: R where row 4 shows in reverse
+  KeyIdleHook = [&] {
+    uint8_t attrs[kColumns];
+    for (int x = 1; x <= kColumns; ++x) attrs[x - 1] = CellAt(x, 4).attr;
+    terminal::MonoLook looks[kColumns];
+    terminal::MonochromeRow(attrs, looks);
+    std::string marks;
+    for (const auto& look : looks) marks += look.reverse ? 'R' : '.';
+    reversed.push_back(marks.substr(9, 8));
+  };
+  ScriptKeys({key::Right, 13});
+  int choice = 1;
+  ChoiceMenu(10, 4, "", "Yes No", choice);
+  EXPECT_EQ(choice, 2);
+  ASSERT_EQ(reversed.size(), 2u);
+  EXPECT_EQ(reversed[0], "RRR.....");  // "Yes" chosen
+  EXPECT_EQ(reversed[1], "....RR..");  // "No" chosen, "Yes" plain again
 }
 
 TEST_F(FieldTest, EscOffIsIgnoredByMenusUnlessItIsAnEndKey) {

@@ -182,15 +182,47 @@ TEST_F(PickListTest, ClickMovesTheHighlightFirst) {
   EXPECT_EQ(r.index, 32);
   EXPECT_EQ(tui::CellAt(4, 10).attr, tui::Attr(14, 4));
   EXPECT_EQ(tui::CellAt(4, 3 + 5).attr, tui::Attr(11, 1));
-  // A press outside the rows acts on the current row.
+  // A press outside the rows and the key bar does nothing; nor does one below the last
+  // row of a short list.
   tui::ScriptClick(10, 24);
+  tui::ScriptKeys({key::Esc});
   r = RunPickList(f.list, 100);
+  EXPECT_EQ(r.key, key::Esc);
   EXPECT_EQ(r.index, 32);
-  // So does a press below the last row of a short list.
   Fixture g(1, 2);
   tui::ScriptClick(10, 3 + 4);
+  tui::ScriptKeys({key::Esc});
   r = RunPickList(g.list, 3);
+  EXPECT_EQ(r.key, key::Esc);
   EXPECT_EQ(r.index, 2);
+}
+
+TEST_F(PickListTest, AClickOnAKeyBarLabelIsItsFunctionKey) {
+  Fixture f(1, 2);
+  f.list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F10};
+  DrawKeyBar(14, " F1        F3        F10     ", {{5, "Sort"}, {15, "    "}, {25, "Info"}},
+             {10, 20});
+  struct Case {
+    int x;
+    KeyCode want;
+  };
+  // "F1 Sort" from column 2 to 8, "F10 Info" from 22 to 28; F3 has no label.
+  for (const Case& c :
+       {Case{2, key::F1}, Case{8, key::F1}, Case{22, key::F10}, Case{28, key::F10}}) {
+    SCOPED_TRACE(c.x);
+    tui::ScriptClick(c.x, 1);
+    EXPECT_EQ(RunPickList(f.list, 3).key, c.want);
+  }
+  for (int x : {1, 12, 40}) {
+    tui::ScriptClick(x, 1);
+    tui::ScriptKeys({key::Esc});
+    EXPECT_EQ(RunPickList(f.list, 3).key, key::Esc) << x;
+  }
+  // Once another screen has drawn over row 1, the old bar's labels mean nothing there.
+  tui::WriteAt(1, 1, 15, 1, "Another title");
+  tui::ScriptClick(2, 1);
+  tui::ScriptKeys({key::Esc});
+  EXPECT_EQ(RunPickList(f.list, 3).key, key::Esc);
 }
 
 TEST_F(PickListTest, OwnKeysAndEmptyList) {

@@ -98,6 +98,11 @@ TEST(TextTest, NumbersToText) {
   EXPECT_EQ(Int32ToTextWidth(42, 5), "   42");
   EXPECT_EQ(Int32ToTextWidth(-42, 2), "-42");
   EXPECT_EQ(Int32ToTextWidth(123456, 3), "123456");
+  // Too wide for its columns: units, never cut.
+  EXPECT_EQ(FitNumber(99999, 5), "99999");
+  EXPECT_EQ(FitNumber(100000, 5), "  97K");
+  EXPECT_EQ(FitNumber(int64_t{3} << 40, 5), "3072G");
+  EXPECT_EQ(FitNumber(int64_t{1} << 62, 3), "4194304T");
 
   struct Case {
     double r;

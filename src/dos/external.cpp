@@ -1,0 +1,166 @@
+// External programs by their DOS names: the DOS program where the sysop has one, else a
+// stand-in from a Debian package, and the run that clears the screen around it.
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include "dos/dos.h"
+#include "tui/screen.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kMaxTail = 126;
+
+// The stand-ins, in the order they are tried for one DOS name.
+constexpr StandIn kStandIns[] = {
+    {"LISTS.COM", "$PAGER", {"$1"}, false},
+    {"LISTS.COM", "less", {"$1"}, false},
+    {"VPIC.EXE", "chafa", {"--size=$size", "$1"}, true},
+    {"AAPLAY.EXE", "mpv", {"--really-quiet", "$1"}, false},
+    {"AAPLAY.EXE", "ffplay", {"-autoexit", "-loglevel", "quiet", "$1"}, false},
+};
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool Executable(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host.c_str(), X_OK) == 0;
+}
+
+// A host program by its exact name along PATH (a name with a "/" is taken as it is).
+std::string HostProgram(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return Executable(name) ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string_view::npos) end = folders.size();
+    std::string folder(folders.substr(start, end - start));
+    if (!folder.empty()) {
+      std::string candidate = folder + "/" + name;
+      if (Executable(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string TerminalSize() {
+  struct winsize ws {};
+  int columns = 80, rows = 25;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  return std::to_string(columns) + "x" + std::to_string(rows - 1);
+}
+
+// Word n (from 1) of the tail, or nullopt.
+std::optional<std::string> TailWord(const std::vector<std::string>& words, std::string_view n) {
+  size_t index = 0;
+  auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), index);
+  if (ec != std::errc() || end != n.data() + n.size() || index < 1 || index > words.size()) {
+    return std::nullopt;
+  }
+  return words[index - 1];
+}
+
+}  // namespace
+
+std::span<const StandIn> StandInTable() {
+  return kStandIns;
+}
+
+ExternalProgram LocateProgram(std::string_view dos_name) {
+  ExternalProgram program;
+  program.host_path = FindProgram(dos_name);
+  if (program.found()) return program;
+  const std::string wanted = UpperCase(dos_name);
+  for (const StandIn& row : kStandIns) {
+    if (row.dos_name != wanted) continue;
+    std::vector<std::string> words{std::string(row.program)};
+    if (row.program.starts_with('$')) {
+      const char* value = std::getenv(std::string(row.program.substr(1)).c_str());
+      words = Words(value ? value : "");
+      if (words.empty()) continue;
+    }
+    const std::string host = HostProgram(words[0]);
+    if (host.empty()) continue;
+    program.host_path = host;
+    program.stand_in = &row;
+    program.lead_args.assign(words.begin() + 1, words.end());
+    return program;
+  }
+  return program;
+}
+
+std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail) {
+  const std::vector<std::string> words = Words(tail);
+  std::vector<std::string> argv{program.host_path};
+  if (program.stand_in == nullptr) {
+    argv.insert(argv.end(), words.begin(), words.end());
+    return argv;
+  }
+  argv.insert(argv.end(), program.lead_args.begin(), program.lead_args.end());
+  for (std::string_view arg : program.stand_in->args) {
+    if (arg.empty()) break;
+    std::string value(arg);
+    if (const size_t at = arg.find("$size"); at != std::string_view::npos) {
+      value = std::string(arg.substr(0, at)) + TerminalSize() + std::string(arg.substr(at + 5));
+    } else if (arg.size() > 1 && (arg[0] == '$' || arg[0] == '=')) {
+      std::optional<std::string> word = TailWord(words, arg.substr(1));
+      if (!word) return {};
+      if (arg[0] == '$') {
+        const std::string full = FullPath(*word);
+        std::optional<std::string> host;
+        if (!full.empty()) host = HostPath(full);
+        if (!host || !host->starts_with('/')) return {};
+        *word = *host;
+      }
+      value = *word;
+    }
+    argv.push_back(std::move(value));
+  }
+  return argv;
+}
+
+bool RunExternal(const ExternalProgram& program, std::string_view tail) {
+  const std::string start = StartDirectory().empty() ? CurrentDirectory() : StartDirectory();
+  tui::ClearWorkArea();
+  tui::ClearRect(1, 1, tui::kColumns, tui::kRows, 7, 0);
+  tui::CursorNormal();
+  const std::vector<std::string> argv =
+      ProgramArguments(program, tail.substr(0, std::min(tail.size(), kMaxTail)));
+  bool ran = false;
+  if (program.found() && !argv.empty()) {
+    ran = RunChild(argv, program.stand_in != nullptr && program.stand_in->key_wait).started;
+  }
+  tui::ClearRect(1, 1, tui::kColumns, tui::kRows, 7, 0);
+  tui::CursorOff();
+  ChangeDirectory(start);
+  return ran;
+}
+
+}  // namespace dos

@@ -1,0 +1,75 @@
+// The ANSI viewer: a BBS screen drawn as a caller sees it, through the console's ANSI.SYS
+// emulation, byte after byte from the top left.
+#include <algorithm>
+#include <array>
+
+#include "dos/console.h"
+#include "dos/dos.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "view/view.h"
+
+namespace view {
+namespace {
+
+// Case-sensitive, as written: a lower-case ".ans" is not taken for one.
+constexpr std::array<std::string_view, 7> kAnsiExtensions = {".AMS", ".CTS", ".WIN", ".GMS",
+                                                             ".CLR", ".GBS", ".ANS"};
+constexpr char kCtrlZ = 0x1A;
+constexpr size_t kChunk = 64 * 1024;
+
+void Frame(int bottom) {
+  tui::ClearRect(3, 11, 78, bottom, 15, 0);
+  tui::DrawBox(3, 11, 78, bottom, 12, 0, 1);
+}
+
+// The file's bytes up to the end or a Ctrl-Z; false when it cannot be opened.
+bool SendToConsole(const std::string& path) {
+  dos::File file;
+  if (dos::Open(path, file, dos::Access::kReadOnly) != dos::kOk) return false;
+  dos::ConsoleSetWindow(1, 1, tui::kColumns, tui::kRows, 0x07);
+  dos::ConsoleSetCursor(1, 1);
+  dos::ConsoleSetAnsi(true);
+  std::string buffer(kChunk, '\0');
+  for (;;) {
+    const size_t n = dos::Read(file, buffer.data(), buffer.size());
+    if (n == 0) break;
+    const std::string_view bytes(buffer.data(), n);
+    const size_t end = bytes.find(kCtrlZ);
+    dos::ConsoleWrite(bytes.substr(0, end));
+    if (end != std::string_view::npos) break;
+  }
+  dos::ConsoleSetAnsi(false);
+  dos::Close(file);
+  return true;
+}
+
+}  // namespace
+
+void ViewAnsiFile(const std::string& path) {
+  tui::ClearWorkArea();
+  Frame(16);
+  const std::string extension = tui::PathPart(3, path);
+  if (std::find(kAnsiExtensions.begin(), kAnsiExtensions.end(), extension) ==
+      kAnsiExtensions.end()) {
+    Frame(15);
+    tui::WriteCentred(12, 15, 0, "MORVEL supports .AMS,.CTS,.WIN,.GMS,.GBS,.ANS,.CLR files.");
+    tui::WriteCentred(14, 15, 0, "File probably not an ANSI file, exiting.");
+    tui::PauseOrKey(250);
+    return;
+  }
+  tui::ClearWorkArea();
+  const std::string upper = tui::UpperCaseText(path);
+  if (!SendToConsole(path)) tui::WriteCentred(13, 11, 0, upper + "- File not found.");
+  tui::ClearRect(1, 1, tui::kColumns, 1, 14, 1);
+  tui::WriteCentred(1, 14, 1, "View of " + upper);
+  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 14, 1);
+  tui::WriteCentred(tui::kRows, 14, 1, " Press ENTER to continue");
+  for (;;) {
+    const tui::KeyCode code = tui::GetKey();
+    if (code == tui::key::Enter || code == tui::key::LeftButton) return;
+  }
+}
+
+}  // namespace view

@@ -1,0 +1,162 @@
+// The view dispatch: archives to their viewers, BBS screens to the ANSI viewer, program
+// files refused, and the rest to external viewers by their DOS names.
+#include <algorithm>
+#include <array>
+
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "dos/dos.h"
+#include "tui/keys.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "view/readers.h"
+#include "view/view.h"
+
+namespace view {
+namespace {
+
+enum class Action { kRefuse, kAnsi, kExternal };
+
+// What a file is shown with. An empty extension list is the last row: anything else.
+struct ViewerRow {
+  std::array<std::string_view, 9> extensions;
+  Action action;
+  std::string_view program;     // the DOS program looked up on the path
+  std::string_view tail_after;  // the command tail is " " + file + this
+  std::string_view not_found;   // shown when neither the program nor a stand-in is there
+  bool not_found_centred;       // else written from column 3
+};
+
+constexpr ViewerRow kViewers[] = {
+    {{".EXE", ".COM"}, Action::kRefuse, "", "", "", true},
+    {{".GIF", ".PCX", ".PIC", ".BIF", ".BMP", ".LBM", ".MAC", ".CUT", ".TGA"},
+     Action::kExternal,
+     "VPIC.EXE",
+     " /a /z",
+     "VPIC.EXE not found in path. Cannot view file.",
+     true},
+    {{".FLI"},
+     Action::kExternal,
+     "Aaplay.Exe",
+     "",
+     "AAPLAY.EXE not found in path.  Cannot view file.",
+     false},
+    {{".AMS", ".CLR", ".CTS", ".WIN", ".GMS", ".GBS", ".ANS"}, Action::kAnsi, "", "", "", true},
+    {{}, Action::kExternal, "Lists.Com", "", "LISTS.COM not found in path.  Cannot view file.", false},
+};
+
+// Where ViewFile and ViewExtractedFile differ.
+struct Variant {
+  std::string_view program_file_text;
+  bool refuse_archives;       // .ZOO and .PAK, which cannot be extracted member by member
+  bool pattern_when_missing;  // the background pattern under the " was not found." box
+  bool pattern_after_run;
+};
+constexpr Variant kSingleFile{"MORVEL does not support viewing .EXE or .COM files. ", false, true,
+                              true};
+constexpr Variant kExtracted{"MORVEL does not support viewing .EXE or .COM files.", true, false,
+                             false};
+constexpr std::string_view kArchiveText =
+    "MORVEL does not support viewing .ZOO and .PAK internals.";
+
+const ViewerRow& ViewerFor(std::string_view extension) {
+  for (const ViewerRow& row : kViewers) {
+    if (row.extensions[0].empty()) return row;
+    // The unused places of a row are empty, and so is a name's missing extension.
+    if (!extension.empty() &&
+        std::find(row.extensions.begin(), row.extensions.end(), extension) != row.extensions.end()) {
+      return row;
+    }
+  }
+  return kViewers[std::size(kViewers) - 1];
+}
+
+void MessageBox(int bottom) {
+  tui::ClearRect(1, 2, tui::kColumns, bottom, 15, 4);
+  tui::DrawBox(1, 2, tui::kColumns, bottom, 15, 4, 1);
+}
+
+// "Press any key" on row 25 and one key straight from the keyboard (mouse buttons do not
+// answer it), then the box is cleared.
+void KeyWait(int bottom) {
+  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 15, 1);
+  tui::WriteCentred(tui::kRows, 15, 1, "Press any key");
+  tui::ReadPlainKey();
+  tui::ClearRect(1, 2, tui::kColumns, bottom, 15, 4);
+}
+
+void Notice(std::string_view text, bool centred = true) {
+  MessageBox(4);
+  if (centred) {
+    tui::WriteCentred(3, 14, 4, text);
+  } else {
+    tui::WriteAt(3, 3, 14, 4, text);
+  }
+  KeyWait(4);
+}
+
+void Show(const std::string& path, const Variant& variant) {
+  const std::string file = bbs::RemoveSpaces(path);
+  const std::string extension = tui::UpperCaseText(tui::PathPart(3, file));
+  if (!bbs::FileExists(file)) {
+    if (variant.pattern_when_missing) tui::DrawBackgroundPattern();
+    Notice(tui::UpperCaseText(file) + " was not found.");
+    return;
+  }
+  tui::ClearWorkArea();
+  tui::DrawBackgroundPattern();
+  const ViewerRow& row = ViewerFor(extension);
+  if (row.action == Action::kRefuse) {
+    Notice(variant.program_file_text);
+    return;
+  }
+  if (variant.refuse_archives && (extension == ".ZOO" || extension == ".PAK")) {
+    Notice(kArchiveText);
+    return;
+  }
+  if (row.action == Action::kAnsi) {
+    ViewAnsiFile(file);
+    return;
+  }
+  const dos::ExternalProgram program = dos::LocateProgram(row.program);
+  if (!program.found()) {
+    Notice(row.not_found, row.not_found_centred);
+    return;
+  }
+  const bool ran = dos::RunExternal(program, " " + file + std::string(row.tail_after));
+  tui::ClearWorkArea();
+  if (variant.pattern_after_run) tui::DrawBackgroundPattern();
+  tui::CursorOff();
+  if (!ran) {
+    MessageBox(24);
+    tui::WriteCentred(13, 14, 4, "Unable to view " + tui::UpperCaseText(file) + "!");
+    KeyWait(24);
+  }
+}
+
+}  // namespace
+
+void ViewEntry(const std::string& path) {
+  if (bbs::FileSizeOf(path) < 1) return;
+  tui::ClearWorkArea();
+  const std::string upper = tui::UpperCaseText(bbs::RemoveSpaces(path));
+  if (!bbs::FileExists(upper)) {
+    tui::WriteCentred(12, 14, 0, CannotReadText(upper));
+    return;
+  }
+  if (const FamilyRow* family = FamilyOf(upper)) {
+    family->viewer(upper);
+  } else {
+    ViewFile(upper);
+  }
+}
+
+void ViewFile(const std::string& path) {
+  Show(path, kSingleFile);
+}
+
+void ViewExtractedFile(const std::string& path) {
+  Show(path, kExtracted);
+}
+
+}  // namespace view
