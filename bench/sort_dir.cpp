@@ -136,6 +136,37 @@ void SortGrowth(benchmark::State& state) {
   Sort(state, filelist::SortKey::kName, false, false, static_cast<int>(state.range(0)));
 }
 
+// The method alone, in memory, over the first n records: in random order (a quicksort), and
+// in Name order but for a tenth of them new at the front (front insertion, which must not
+// turn quadratic).
+void Method(benchmark::State& state, bool new_at_front) {
+  const Fixture& f = TheFixture();
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::string records = f.dir_bytes.substr(bbs::kFileEntrySize, n * bbs::kFileEntrySize);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
+  if (new_at_front) {
+    const filelist::SortRun run = filelist::SortRecords(bytes, n, filelist::SortKey::kName, false);
+    std::string ordered;
+    const int32_t fresh = n / 10;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t from = run.order[(k + n - fresh) % n];  // the last tenth first
+      ordered.append(records, from * bbs::kFileEntrySize, bbs::kFileEntrySize);
+    }
+    records = ordered;
+    bytes = reinterpret_cast<const uint8_t*>(records.data());
+  }
+  for (auto _ : state) {
+    const filelist::SortRun run = filelist::SortRecords(bytes, n, filelist::SortKey::kName, false);
+    benchmark::DoNotOptimize(run.order.data());
+  }
+}
+void MethodGrowth(benchmark::State& state) {
+  Method(state, false);
+}
+void FrontInsertionGrowth(benchmark::State& state) {
+  Method(state, true);
+}
+
 // Runs a program with its arguments (no shell), C collation.
 void Run(std::vector<std::string> args) {
   testing_support::Process process;
@@ -165,6 +196,8 @@ BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
+BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
+BENCHMARK(FrontInsertionGrowth)->Apply(bench_ratios::GrowthSizes);
 
 }  // namespace
 
@@ -174,7 +207,11 @@ int main(int argc, char** argv) {
                                           "CpOfTheFile", "cp of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
-    bench_ratios::PrintGrowth(reporter, "sort by Name, growth", "SortGrowth");
+    bench_ratios::PrintGrowth(reporter, "sort by Name, growth (the .DIR file read and written)",
+                              "SortGrowth");
+    bench_ratios::PrintGrowth(reporter, "the method alone, random order", "MethodGrowth");
+    bench_ratios::PrintGrowth(reporter, "the method alone, a tenth new at the front",
+                              "FrontInsertionGrowth");
   });
   std::error_code ec;
   fs::remove_all(TheFixture().root, ec);
