@@ -223,6 +223,10 @@ using FatalHandler = std::function<void(int error, const std::string& file)>;
 void SetFatalHandler(FatalHandler handler);
 [[noreturn]] void FatalDiskError(int error, const std::string& file);
 
+// ---- Folder cache (tests, benchmarks) ------------------------------------------------
+// How many times the layer has read a folder's names for its lookups since the start.
+int64_t FolderScans();
+
 // ---- Fault injection (tests) --------------------------------------------------------
 // Every change the layer makes on a disk first passes an injection point: a create, a
 // write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, FlushFolderOf and the folder

@@ -111,12 +111,8 @@ int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes;
   bbs::ReadRecordBytes(dir, 0, records, old_bytes);
-  std::vector<bbs::FileEntry> entries;
-  entries.reserve(n);
-  for (int32_t k = 1; k <= n; ++k) entries.push_back(bbs::DecodeFileEntry(&old_bytes[k * kRecord]));
-
   DrawSpinner(std::max(n - 1, 0), false);
-  const SortRun run = SortEntries(entries, key, descending);
+  const SortRun run = SortRecords(old_bytes.data() + kRecord, n, key, descending);
 
   std::vector<uint8_t> new_bytes = old_bytes;
   for (int32_t k = 1; k <= n; ++k) {
