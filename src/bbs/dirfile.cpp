@@ -6,10 +6,18 @@
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
 #include "bbs/state.h"
+#include "dos/bytes.h"
 
 namespace bbs {
+namespace {
+
+constexpr size_t kEntryCountOffset = 95;  // Blocks, which is the entry count in the header
+
+}  // namespace
 
 int OpenDirFile(std::string_view dos_path, DirFile& dir) {
+  // A list is only ever read whole: what a crash left half done is put back first.
+  if (int error = RecoverDirFile(dos_path)) return error;
   return dos::Open(dos_path, dir.file);
 }
 
@@ -18,6 +26,7 @@ int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
 }
 
 int CreateDirFile(std::string_view dos_path, DirFile& dir) {
+  if (int error = RecoverDirFile(dos_path)) return error;
   return dos::Create(dos_path, dir.file);
 }
 
@@ -39,6 +48,24 @@ FileEntry ReadRecord(DirFile& dir, int32_t index) {
   return DecodeFileEntry(bytes);
 }
 
+int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes) {
+  bytes.resize(static_cast<size_t>(std::max(count, 0)) * kFileEntrySize);
+  size_t got = 0;
+  const int64_t at = static_cast<int64_t>(first) * kFileEntrySize;
+  if (int error = dos::TryReadAt(dir.file, at, bytes.data(), bytes.size(), &got)) {
+    dos::FatalDiskError(error, dir.file.path);
+  }
+  bytes.resize(got - got % kFileEntrySize);
+  return static_cast<int32_t>(got / kFileEntrySize);
+}
+
+void StoreEntryCount(uint8_t* header, int64_t count) {
+  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
+  // to a small number that would hide most of the list from the BBS.
+  dos::StoreLe16(header + kEntryCountOffset,
+                 static_cast<uint16_t>(std::clamp<int64_t>(count, 0, UINT16_MAX)));
+}
+
 void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
   const auto bytes = EncodeFileEntry(entry);
   dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);
@@ -48,8 +75,7 @@ void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
 int32_t WriteWorkingHeader(DirFile& dir) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return 0;
-  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
-  // to a small number that would hide most of the list from the BBS.
+  // Held at 65535, as StoreEntryCount holds it.
   WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
   WriteRecord(dir, 0, WorkingRecord);
   return count;

@@ -27,6 +27,13 @@ void CloseDirFile(DirFile& dir);
 int32_t RecordCount(DirFile& dir);
 FileEntry ReadRecord(DirFile& dir, int32_t index);
 void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
+// Reads up to `count` whole records from record `first` on into `bytes` (resized to hold
+// them) and gives back how many there were: fewer at the end of the file. A read error
+// ends the program, as for ReadRecord.
+int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes);
+// Puts an entry count into a header record's bytes (kFileEntrySize of them), held at
+// 65535 (the field is 16 bits): every other byte stays as it is.
+void StoreEntryCount(uint8_t* header, int64_t count);
 
 // The header refresh on an open .DIR file: the working record, with Blocks set to the
 // number of entry records (held at 65535, never wrapped), written as record 0. Gives back
@@ -56,9 +63,13 @@ struct RebuildResult {
   int32_t carried = 0;
 };
 // Rewrites the .DIR file at dos_path keeping the entries for which `keep(record, entry)`
-// says true (record numbers from 1), the header refreshed with the new count. The new list
-// is written whole into a temporary file beside the old one (same permissions), flushed,
-// and renamed over it in one step. `progress` is called once per entry record read.
+// says true (record numbers from 1). The new list is written whole into NAME.DT$ beside
+// the old one (same permissions), flushed, and renamed over it in one step; records the
+// BBS appends meanwhile are carried over, the old list's length looked at last just
+// before the rename. Its header is the old header with the entry count set to the new
+// number. A failure (a read-only list, a full disk) leaves the list as it was and no new
+// file behind; a file with no whole record is left as it is. `progress` is called once
+// per entry record read.
 RebuildResult RebuildDirFile(std::string_view dos_path,
                              const std::function<bool(int32_t, const FileEntry&)>& keep,
                              const std::function<void(int32_t)>& progress = {});
@@ -70,8 +81,19 @@ RebuildResult RebuildDirFile(std::string_view dos_path,
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes);
 
-// Puts a list back in one piece after a crash: a journal beside it is rolled back and
-// deleted; a .BAK left where the .DIR is missing is restored. OpenDirFile calls it first.
+// The files a list may have beside it for a moment, in its folder under its base name:
+// NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild
+// before it takes the list's place, NAME.BAK the backup of the older remove procedure.
+std::string DirJournalPath(std::string_view dos_path);
+std::string DirRebuildPath(std::string_view dos_path);
+std::string DirBackupPath(std::string_view dos_path);
+
+// Puts a list back in one piece after a crash: a .BAK left where the .DIR is missing is
+// restored (a .BAK beside a list is left alone); a whole journal is rolled back (only the
+// records it holds, so what the BBS appended since stays) and deleted, one cut off while
+// it was written (the list was not touched yet) deleted; a rebuild's new file that never
+// took the list's place deleted. OpenDirFile and CreateDirFile call it first. Returns a
+// DOS error (the list is then not to be opened).
 int RecoverDirFile(std::string_view dos_path);
 
 }  // namespace bbs

@@ -132,6 +132,9 @@ int TryFlush(File& file);
 // that holds the path's last component. 29 on failure (39 for a full disk), 3 for a
 // missing folder.
 int FlushFolderOf(std::string_view dos_path);
+// Gives `file` the host permissions of `model` (and its owner and group where the host
+// allows): a file written to take another's place keeps who may read and write it.
+int CopyPermissions(const File& model, File& file);
 void Close(File& file);
 
 // A folder or a read-only file gives 5, as on DOS.

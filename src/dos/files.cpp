@@ -222,6 +222,18 @@ int TryFlush(File& file) {
   return kOk;
 }
 
+int CopyPermissions(const File& model, File& file) {
+  struct stat st;
+  if (::fstat(model.fd, &st) != 0) return ErrorFromErrno(errno);
+  // The owner and group follow where the host allows it (a sysop running as root keeps
+  // the BBS's user as the owner); the permission bits always.
+  if (::fchown(file.fd, st.st_uid, st.st_gid) != 0) {
+    [[maybe_unused]] int ignored = ::fchown(file.fd, static_cast<uid_t>(-1), st.st_gid);
+  }
+  if (::fchmod(file.fd, st.st_mode & 07777) != 0) return ErrorFromErrno(errno);
+  return kOk;
+}
+
 int FlushFolderOf(std::string_view dos_path) {
   Resolved r;
   if (int e = Resolve(dos_path, r)) return e;

@@ -91,20 +91,18 @@ void LoadFileList(const bbs::AreaRef& area) {
   const std::string download_dir = bbs::EnsureDirectory(record.DownloadPath);
   const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
   FileList.reserve(entries);
-  std::vector<uint8_t> chunk(kChunkRecords * bbs::kFileEntrySize);
-  dos::Seek(dir.file, bbs::kFileEntrySize);
+  std::vector<uint8_t> chunk;
   for (int32_t done = 0; done < entries;) {
-    const size_t want = std::min<size_t>(kChunkRecords, entries - done);
-    const size_t got =
-        dos::Read(dir.file, chunk.data(), want * bbs::kFileEntrySize) / bbs::kFileEntrySize;
-    for (size_t i = 0; i < got; ++i) {
+    const int32_t want = std::min<int32_t>(kChunkRecords, entries - done);
+    const int32_t got = bbs::ReadRecordBytes(dir, 1 + done, want, chunk);
+    for (int32_t i = 0; i < got; ++i) {
       const bbs::FileEntry entry = bbs::DecodeFileEntry(&chunk[i * bbs::kFileEntrySize]);
       FileList.push_back(FileListRow(entry, bbs::FileSizeOf(download_dir + entry.FileName)));
       tui::WriteAt(45, 15, 15, 1, std::to_string(FileList.size()));
     }
     // A file cut short while it was read ends the list at its last whole record.
     if (got < want) break;
-    done += static_cast<int32_t>(got);
+    done += got;
   }
   bbs::CloseDirFile(dir);
 }

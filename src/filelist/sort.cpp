@@ -17,7 +17,6 @@ namespace filelist {
 namespace {
 
 constexpr size_t kRecord = bbs::kFileEntrySize;
-constexpr size_t kCountOffset = 95;  // Blocks, which is EntryCount in the header
 
 struct KeyText {
   const char* sorting_by;
@@ -105,38 +104,13 @@ std::string ShownDirPath(const bbs::AreaRecord& area) {
   return area.DownloadPath + area.DirFileName + ".DIR";
 }
 
-// Writes the changed records back, each run of neighbouring changed records in one write.
-void WriteChanged(dos::File& file, const std::vector<uint8_t>& old_bytes,
-                  const std::vector<uint8_t>& new_bytes, int32_t n) {
-  int32_t k = 1;
-  while (k <= n) {
-    auto same = [&](int32_t r) {
-      return std::memcmp(&old_bytes[r * kRecord], &new_bytes[r * kRecord], kRecord) == 0;
-    };
-    if (same(k)) {
-      ++k;
-      continue;
-    }
-    int32_t end = k;
-    while (end + 1 <= n && !same(end + 1)) ++end;
-    dos::Seek(file, static_cast<int64_t>(k) * kRecord);
-    dos::Write(file, &new_bytes[k * kRecord], static_cast<size_t>(end - k + 1) * kRecord);
-    k = end + 1;
-  }
-}
-
 // Sorts records 1..n of the open file; a header count that disagrees with the records
 // present is corrected, and the file's length is never changed. Gives back n.
 int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
   const int32_t records = bbs::RecordCount(dir);
   const int32_t n = std::max(records - 1, 0);
-  std::vector<uint8_t> old_bytes(static_cast<size_t>(records) * kRecord);
-  if (records > 0) {
-    dos::Seek(dir.file, 0);
-    if (dos::Read(dir.file, old_bytes.data(), old_bytes.size()) != old_bytes.size()) {
-      dos::FatalDiskError(dos::kReadFault, dir.file.path);
-    }
-  }
+  std::vector<uint8_t> old_bytes;
+  bbs::ReadRecordBytes(dir, 0, records, old_bytes);
   std::vector<bbs::FileEntry> entries;
   entries.reserve(n);
   for (int32_t k = 1; k <= n; ++k) entries.push_back(bbs::DecodeFileEntry(&old_bytes[k * kRecord]));
@@ -148,16 +122,12 @@ int32_t SortOpenFile(bbs::DirFile& dir, SortKey key, bool descending) {
   for (int32_t k = 1; k <= n; ++k) {
     std::memcpy(&new_bytes[k * kRecord], &old_bytes[(run.order[k - 1] + 1) * kRecord], kRecord);
   }
-  if (records > 0) {
-    const auto count = static_cast<uint16_t>(std::min<int32_t>(n, 65535));
-    new_bytes[kCountOffset] = static_cast<uint8_t>(count & 0xFF);
-    new_bytes[kCountOffset + 1] = static_cast<uint8_t>(count >> 8);
-    if (std::memcmp(old_bytes.data(), new_bytes.data(), kRecord) != 0) {
-      dos::Seek(dir.file, 0);
-      dos::Write(dir.file, new_bytes.data(), kRecord);
-    }
+  if (records > 0) bbs::StoreEntryCount(new_bytes.data(), n);
+  // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
+  // was, to be put back whole by whoever opens it next.
+  if (int error = bbs::WriteRecordsJournaled(dir, old_bytes, new_bytes)) {
+    dos::FatalDiskError(error, dir.file.path);
   }
-  WriteChanged(dir.file, old_bytes, new_bytes, n);
 
   int64_t steps = 0;
   if (run.method == SortMethod::kReverse) steps = run.exchanges;

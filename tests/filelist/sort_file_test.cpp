@@ -3,6 +3,9 @@
 
 #include <filesystem>
 
+#include "bbs/dirfile.h"
+#include "support/faults.h"
+
 #include "filelist/sort.h"
 #include "filelist/sort_dir_files.h"
 #include "support/testing.h"
@@ -189,6 +192,47 @@ TEST_F(SortFileTest, SortAllAreasPassesBlankRecordsBy) {
   EXPECT_EQ(Names("PLX/DATA1/THREE.DIR"), (std::vector<std::string>{"U", "V", "W"}));
   EXPECT_EQ(Names("A/ONE.DIR"), (std::vector<std::string>{"Y", "Z"}));
   EXPECT_FALSE(fs::exists(Host(".DIR")));
+}
+
+TEST_F(SortFileTest, ASortCutOffAnywhereLeavesTheListAsItWasOrSorted) {
+  // 24 names out of order, a few already in their place: several runs of records to write.
+  std::vector<bbs::FileEntry> entries;
+  std::vector<std::string> sorted;
+  for (int i = 0; i < 24; ++i) {
+    const int k = i % 6 == 0 ? i : (i * 7) % 24;
+    entries.push_back(Entry("N" + std::to_string(10 + k)));
+    sorted.push_back("N" + std::to_string(10 + i));
+  }
+  const std::string before = DirBytes(entries);
+  const auto sort = [] {
+    SortTotals totals;
+    SortDirFile(0, SortKey::kName, false, totals);
+    return 0;
+  };
+  OneArea(before);
+  const int points = testing_support::CountFaultPoints([&] { sort(); });
+  ASSERT_EQ(Names("FILES/AREA1.DIR"), sorted);
+  const std::string after = ReadHostFile("FILES/AREA1.DIR");
+  for (auto action : {dos::FaultAction::kFail, dos::FaultAction::kStop, dos::FaultAction::kTear}) {
+    for (int n = 1; n <= points; ++n) {
+      SCOPED_TRACE("action " + std::to_string(static_cast<int>(action)) + " at point " +
+                   std::to_string(n));
+      OneArea(before);
+      const auto end = testing_support::RunInChild(
+          sort, dos::FaultPlan{dos::FaultOp::kAny, n, action, dos::kDiskFull});
+      EXPECT_NE(end.ending, testing_support::Ending::kCrashed);
+      // A disk error stops the program with the list as it was.
+      if (end.ending == testing_support::Ending::kFatal) {
+        EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), before);
+      }
+      bbs::DirFile dir;
+      ASSERT_EQ(bbs::OpenDirFile("C:\\FILES\\AREA1.DIR", dir), 0);
+      bbs::CloseDirFile(dir);
+      const std::string now = ReadHostFile("FILES/AREA1.DIR");
+      EXPECT_TRUE(now == before || now == after);
+      EXPECT_FALSE(fs::exists(Host("FILES/AREA1.DJ$")));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,290 @@
+// Changing many records of a .DIR file safely: the rebuild, the header refresh and the
+// journaled in-place write cut off at every point a disk change passes, then the next
+// open; appends the BBS makes meanwhile; a backup a crash left; the file's identity.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bbs/dirfile.h"
+#include "filelist/sort_dir_files.h"
+#include "support/bbs_fixture.h"
+#include "support/faults.h"
+
+namespace bbs {
+namespace {
+
+namespace fs = std::filesystem;
+using dir_files::Bytes;
+using dir_files::DirBytes;
+using dir_files::Entry;
+using dos::FaultAction;
+using dos::FaultOp;
+using dos::FaultPlan;
+using testing_support::CountFaultPoints;
+using testing_support::Ending;
+using testing_support::RunInChild;
+
+constexpr char kList[] = "C:\\PLX\\AREA.DIR";
+constexpr FaultAction kActions[] = {FaultAction::kFail, FaultAction::kStop, FaultAction::kTear};
+
+const char* Name(FaultAction action) {
+  return action == FaultAction::kFail ? "fail" : action == FaultAction::kStop ? "stop" : "tear";
+}
+
+std::vector<FileEntry> SixEntries() {
+  return {Entry("A.ZIP", 1), Entry("B.ZIP", 2), Entry("C.ZIP", 3),
+          Entry("D.ZIP", 4), Entry("E.ZIP", 5), Entry("F.ZIP", 6)};
+}
+
+// A header with bytes of its own besides the count, as lists refreshed from the working
+// record have.
+std::string ListBytes(const std::vector<FileEntry>& entries) {
+  FileEntry header = Entry("HEADER.TXT");
+  header.Blocks = static_cast<uint16_t>(entries.size());
+  std::string out = Bytes(header);
+  for (const auto& e : entries) out += Bytes(e);
+  return out;
+}
+
+class DirFileSafeTest : public BbsTest {
+ protected:
+  void SetUp() override {
+    BbsTest::SetUp();
+    Fresh();
+  }
+  void Fresh() {
+    fs::remove_all(Host("PLX"));
+    WriteHostFile("PLX/AREA.DIR", ListBytes(SixEntries()));
+  }
+  std::string List() const { return ReadHostFile("PLX/AREA.DIR"); }
+  bool Beside(const char* ext) const { return fs::exists(Host(std::string("PLX/AREA.") + ext)); }
+  // The next open, which puts back whatever a crash left half done.
+  void OpenNext() {
+    DirFile dir;
+    ASSERT_EQ(OpenDirFile(kList, dir), 0);
+    CloseDirFile(dir);
+    EXPECT_FALSE(Beside("DJ$"));
+    EXPECT_FALSE(Beside("DT$"));
+  }
+  // Runs op cut off at every point of every kind, then the next open; the list must be
+  // exactly `before` or exactly `after`.
+  void EveryPoint(const std::function<int()>& op, const std::string& before,
+                  const std::string& after, const std::function<void()>& check = {}) {
+    const int points = CountFaultPoints([&] { op(); });
+    Fresh();
+    ASSERT_GT(points, 0);
+    int old_seen = 0, new_seen = 0;
+    for (FaultAction action : kActions) {
+      for (int n = 1; n <= points; ++n) {
+        SCOPED_TRACE(std::string(Name(action)) + " at point " + std::to_string(n));
+        Fresh();
+        const auto end = RunInChild(op, FaultPlan{FaultOp::kAny, n, action, dos::kDiskFull});
+        if (action == FaultAction::kFail) {
+          EXPECT_TRUE(end.ending == Ending::kFinished || end.ending == Ending::kFatal);
+          if (check) check();
+        } else {
+          EXPECT_EQ(end.ending, Ending::kStopped);
+        }
+        OpenNext();
+        const std::string now = List();
+        EXPECT_TRUE(now == before || now == after);
+        if (now == before) ++old_seen;
+        if (now == after) ++new_seen;
+      }
+    }
+    // Both endings are met: the table reaches past the point the new list takes over.
+    EXPECT_GT(old_seen, 0);
+    EXPECT_GT(new_seen, 0);
+    Fresh();
+    EXPECT_EQ(RunInChild(op), (testing_support::ChildEnd{Ending::kFinished, 0}));
+    EXPECT_EQ(List(), after);
+  }
+};
+
+int DropSecondAndFifth() {
+  return RebuildDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
+}
+
+TEST_F(DirFileSafeTest, ARebuildCutOffAnywhereLeavesTheOldListOrTheNew) {
+  auto kept = SixEntries();
+  kept.erase(kept.begin() + 4);
+  kept.erase(kept.begin() + 1);
+  // A failure reports its error, leaves the list as it was and takes its new file away.
+  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(kept), [&] {
+    EXPECT_FALSE(Beside("DT$"));
+  });
+}
+
+TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0640));
+  std::vector<int32_t> seen;
+  const RebuildResult result = RebuildDirFile(
+      kList, [](int32_t r, const FileEntry& e) { return r != 3 && e.FileName != "E.ZIP"; },
+      [&](int32_t r) { seen.push_back(r); });
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.kept, 4);
+  EXPECT_EQ(result.dropped, 2);
+  EXPECT_EQ(result.carried, 0);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(List(), ListBytes({Entry("A.ZIP", 1), Entry("B.ZIP", 2), Entry("D.ZIP", 4),
+                               Entry("F.ZIP", 6)}));
+  EXPECT_EQ(fs::status(Host("PLX/AREA.DIR")).permissions(), fs::perms(0640));
+  EXPECT_FALSE(Beside("DT$"));
+}
+
+TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringARebuildAreCarriedOver) {
+  // The BBS adds an upload while the old list is being read, and another as the last
+  // record is read.
+  DirFile bbs_side;
+  ASSERT_EQ(OpenDirFile(kList, bbs_side), 0);
+  const RebuildResult result = RebuildDirFile(
+      kList, [](int32_t r, const FileEntry&) { return r != 1; },
+      [&](int32_t r) {
+        if (r == 2) AppendRecord(bbs_side, Entry("NEW1.ZIP", 7));
+        if (r == 6) AppendRecord(bbs_side, Entry("NEW2.ZIP", 8));
+      });
+  CloseDirFile(bbs_side);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.kept, 5);
+  EXPECT_EQ(result.dropped, 1);
+  EXPECT_EQ(result.carried, 2);
+  auto expected = SixEntries();
+  expected.erase(expected.begin());
+  expected.push_back(Entry("NEW1.ZIP", 7));
+  expected.push_back(Entry("NEW2.ZIP", 8));
+  EXPECT_EQ(List(), ListBytes(expected));
+}
+
+TEST_F(DirFileSafeTest, ARebuildThatCannotReplaceTheListChangesNothing) {
+  const std::string before = List();
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
+  EXPECT_EQ(DropSecondAndFifth(), dos::kAccessDenied);
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DT$"));
+  EXPECT_EQ(RebuildDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; })
+                .error,
+            dos::kFileNotFound);
+}
+
+TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
+  // A list whose header counts too few; the refresh writes the working record with the
+  // right count.
+  const std::string entries = ListBytes(SixEntries()).substr(kFileEntrySize);
+  const std::string before = DirBytes({}, 2) + entries;
+  FileEntry working = Entry("WORK.ZIP");
+  working.Blocks = 6;
+  const std::string after = Bytes(working) + entries;
+  const auto refresh = [] {
+    WorkingRecord = Entry("WORK.ZIP");
+    DirFile dir;
+    if (int e = OpenDirFile(kList, dir)) return e;
+    WriteWorkingHeader(dir);
+    CloseDirFile(dir);
+    return 0;
+  };
+  const int points = CountFaultPoints([&] { refresh(); });
+  for (FaultAction action : kActions) {
+    for (int n = 1; n <= points; ++n) {
+      SCOPED_TRACE(std::string(Name(action)) + " at point " + std::to_string(n));
+      WriteHostFile("PLX/AREA.DIR", before);
+      RunInChild(refresh, FaultPlan{FaultOp::kAny, n, action, dos::kDiskFull});
+      OpenNext();
+      const std::string now = List();
+      // The entries are never touched; the header is the old one or the new one, save
+      // that a torn write may leave the bytes before the count (which no reader
+      // interprets) half new.
+      EXPECT_EQ(now.substr(kFileEntrySize), entries);
+      const uint16_t count = DecodeFileEntry(reinterpret_cast<const uint8_t*>(now.data())).Blocks;
+      EXPECT_TRUE(count == 2 || count == 6) << count;
+      if (action != FaultAction::kTear) {
+        EXPECT_TRUE(now == before || now == after);
+      }
+    }
+  }
+  WriteHostFile("PLX/AREA.DIR", before);
+  EXPECT_EQ(refresh(), 0);
+  EXPECT_EQ(List(), after);
+}
+
+// The sort's write: entries reversed, the header count corrected.
+int WriteReversed() {
+  DirFile dir;
+  if (int e = OpenDirFile(kList, dir)) return e;
+  std::vector<uint8_t> old_bytes;
+  ReadRecordBytes(dir, 0, RecordCount(dir), old_bytes);
+  std::vector<uint8_t> new_bytes = old_bytes;
+  for (size_t k = 1, n = old_bytes.size() / kFileEntrySize - 1; k <= n; ++k) {
+    std::copy_n(&old_bytes[(n + 1 - k) * kFileEntrySize], kFileEntrySize,
+                &new_bytes[k * kFileEntrySize]);
+  }
+  StoreEntryCount(new_bytes.data(), 6);
+  const int error = WriteRecordsJournaled(dir, old_bytes, new_bytes);
+  CloseDirFile(dir);
+  return error;
+}
+
+TEST_F(DirFileSafeTest, AJournaledWriteCutOffAnywhereLeavesTheOldListOrTheNew) {
+  auto entries = SixEntries();
+  const std::string before = DirBytes(entries, 0);
+  std::reverse(entries.begin(), entries.end());
+  const std::string after = DirBytes(entries);
+  // A failure reports its error with the list as it was, even before the next open.
+  EveryPoint(
+      [&] {
+        WriteHostFile("PLX/AREA.DIR", before);
+        return WriteReversed();
+      },
+      before, after, [&] { EXPECT_EQ(List(), before); });
+}
+
+TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
+  const std::string before = List();
+  struct stat st_before;
+  ASSERT_EQ(::stat(Host("PLX/AREA.DIR").c_str(), &st_before), 0);
+  // Cut off after the journal is on the disk and the first records are written.
+  const int journal_points = 4;  // create, write, flush, folder flush
+  EXPECT_EQ(RunInChild(WriteReversed,
+                       FaultPlan{FaultOp::kAny, journal_points + 1, FaultAction::kTear}),
+            (testing_support::ChildEnd{Ending::kStopped, 0}));
+  ASSERT_TRUE(Beside("DJ$"));
+  EXPECT_NE(List(), before);
+  // The BBS appends an upload to the half-written list before anyone opens it.
+  WriteHostFile("PLX/AREA.DIR", List() + Bytes(Entry("LATE.ZIP", 9)));
+  OpenNext();
+  EXPECT_EQ(List(), before + Bytes(Entry("LATE.ZIP", 9)));
+  struct stat st_after;
+  ASSERT_EQ(::stat(Host("PLX/AREA.DIR").c_str(), &st_after), 0);
+  EXPECT_EQ(st_after.st_ino, st_before.st_ino);
+}
+
+TEST_F(DirFileSafeTest, ABackupACrashLeftIsRestoredNeverDeleted) {
+  const std::string list = List();
+  fs::rename(Host("PLX/AREA.DIR"), Host("PLX/AREA.BAK"));
+  OpenNext();
+  EXPECT_EQ(List(), list);
+  EXPECT_FALSE(Beside("BAK"));
+  // Beside a list that is there, a backup is nobody's to delete.
+  WriteHostFile("PLX/AREA.BAK", "older");
+  OpenNext();
+  EXPECT_EQ(ReadHostFile("PLX/AREA.BAK"), "older");
+  EXPECT_EQ(List(), list);
+}
+
+TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {
+  WriteHostFile("PLX/AREA.DIR", List() + "partial");
+  DirFile dir;
+  ASSERT_EQ(OpenDirFile(kList, dir), 0);
+  int error = -1;
+  EXPECT_EQ(AppendRecord(dir, Entry("G.ZIP", 7), &error), 7);
+  EXPECT_EQ(error, 0);
+  CloseDirFile(dir);
+  auto entries = SixEntries();
+  entries.push_back(Entry("G.ZIP", 7));
+  EXPECT_EQ(List().substr(kFileEntrySize), ListBytes(entries).substr(kFileEntrySize));
+}
+
+}  // namespace
+}  // namespace bbs

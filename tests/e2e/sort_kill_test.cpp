@@ -1,0 +1,225 @@
+// The real binary killed with SIGKILL while it sorts a 30,000-entry list, at several
+// moments: after recovery the list holds every entry exactly once, in its old order or
+// sorted.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/demo.h"
+#include "bbs/dirfile.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+#include "dos/dos.h"
+#include "tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kEntries = 30000;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Encoded(const bbs::FileEntry& e) {
+  const auto raw = bbs::EncodeFileEntry(e);
+  return std::string(raw.begin(), raw.end());
+}
+
+// The header and 30,000 entries with distinct names in shuffled order.
+std::string BigList() {
+  std::vector<int> numbers(kEntries);
+  for (int i = 0; i < kEntries; ++i) numbers[i] = i;
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7041994));
+  bbs::FileEntry header = bbs::BlankFileEntry();
+  header.Blocks = kEntries;
+  std::string out = Encoded(header);
+  for (int n : numbers) {
+    bbs::FileEntry e = bbs::BlankFileEntry();
+    e.FileName = bbs::PadFileName("F" + std::to_string(10000 + n) + ".ZIP");
+    e.Description = "Entry " + std::to_string(n);
+    e.Blocks = static_cast<uint16_t>(n % 5000);
+    e.UploadedBy = "Sysop";
+    e.UploadDate = "07/04/94";
+    out += Encoded(e);
+  }
+  return out;
+}
+
+// The entry records (all but the header) of a list, sorted: equal for two lists that
+// hold the same entries, each as often, in any order.
+std::vector<std::string> Multiset(const std::string& list) {
+  std::vector<std::string> records;
+  for (size_t at = bbs::kFileEntrySize; at + bbs::kFileEntrySize <= list.size();
+       at += bbs::kFileEntrySize) {
+    records.push_back(list.substr(at, bbs::kFileEntrySize));
+  }
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// Polls a condition every 100 microseconds for up to five seconds.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return true;
+}
+
+// The first entry record of a list, as it is on the disk now.
+std::string FirstEntry(const fs::path& list) {
+  std::string record(bbs::kFileEntrySize, '\0');
+  std::ifstream in(list, std::ios::binary);
+  in.seekg(bbs::kFileEntrySize);
+  in.read(record.data(), static_cast<std::streamsize>(record.size()));
+  return record;
+}
+
+// The process the pane's shell started: the program itself.
+pid_t ProgramPid(e2e::TmuxSession& s) {
+  const std::string shell = s.Query("#{pane_pid}");
+  const pid_t sh = std::stoi(shell);
+  std::istringstream children(
+      ReadFile("/proc/" + std::to_string(sh) + "/task/" + std::to_string(sh) + "/children"));
+  pid_t pid = 0;
+  children >> pid;
+  return pid;
+}
+
+class SortKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() / ("morvel-e2e-kill-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    tools::DemoInstallation demo;
+    std::string error;
+    ASSERT_TRUE(tools::CreateDemoInstallation((dir_ / "demo").string(), demo, &error)) << error;
+    drive_c_ = demo.drive_c_host;
+    // One area, whose list is the big one.
+    bbs::AreaRecord area;
+    area.AreaName = "Big area";
+    area.DirFileName = "BIG";
+    area.DownloadPath = "C:\\BIG\\";
+    area.UploadPath = "C:\\PLX\\UPLOAD\\";
+    const auto raw = bbs::EncodeAreaRecord(area);
+    WriteFile(fs::path(drive_c_) / "PLX" / "DATA" / "FBOARDS.DAT", std::string(raw.begin(), raw.end()));
+    fs::create_directories(fs::path(drive_c_) / "BIG");
+  }
+  void TearDown() override {
+    dos::ClearDrives();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path List() const { return fs::path(drive_c_) / "BIG" / "BIG.DIR"; }
+  fs::path Journal() const { return fs::path(drive_c_) / "BIG" / "BIG.DJ$"; }
+
+  fs::path dir_;
+  std::string drive_c_;
+};
+
+TEST_F(SortKill, AKilledSortLosesNothing) {
+  const std::string original = BigList();
+  const std::vector<std::string> entries = Multiset(original);
+  // The moments of the kills: a fixed time after the sort is chosen (reading, sorting or
+  // writing the journal), as the journal appears, and as the first entry record of the
+  // list changes (the write-back in place has begun) and a little after.
+  struct Moment {
+    const char* name;
+    bool after_journal;
+    bool after_first_change;
+    int delay_ms;
+  };
+  const Moment moments[] = {
+      {"30 ms after the sort is chosen", false, false, 30},
+      {"as the journal appears", true, false, 0},
+      {"as the first record changes", true, true, 0},
+      {"1 ms after the first record changes", true, true, 1},
+      {"3 ms after the first record changes", true, true, 3},
+      {"10 ms after the first record changes", true, true, 10},
+      {"200 ms after the first record changes", true, true, 200},
+  };
+  int in_place = 0, found_old = 0, found_sorted = 0;
+  std::string sorted_list;
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    WriteFile(List(), original);
+    fs::remove(Journal());
+    {
+      e2e::TmuxSession s({MORVEL_BINARY, "--demo", (dir_ / "demo").string()}, dir_.string());
+      ASSERT_TRUE(s.WaitFor("Press any key")) << s.Capture();
+      s.SendKeys({"Enter"});
+      ASSERT_TRUE(s.WaitFor("Want to create new .DIR files")) << s.Capture();
+      s.SendKeys({"Right", "Enter"});
+      ASSERT_TRUE(s.WaitFor("Area Name")) << s.Capture();
+      const pid_t pid = ProgramPid(s);
+      ASSERT_GT(pid, 0);
+      s.SendKeys({"F1"});
+      ASSERT_TRUE(s.WaitFor(" Sort Field ")) << s.Capture();
+      s.SendKeys({"Enter"});
+      ASSERT_TRUE(s.WaitFor(" Sort Order ")) << s.Capture();
+      s.SendKeys({"Enter"});
+      if (moment.after_journal) {
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(Journal()); }));
+      }
+      if (moment.after_first_change) {
+        const std::string first = original.substr(bbs::kFileEntrySize, bbs::kFileEntrySize);
+        EXPECT_TRUE(WaitUntil([&] { return FirstEntry(List()) != first; }));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(moment.delay_ms));
+      ASSERT_EQ(::kill(pid, SIGKILL), 0);
+      s.WaitFor("[morvel exit");
+      in_place += fs::exists(Journal()) && ReadFile(List()) != original;
+    }
+    // The next open puts the list back.
+    dos::ClearDrives();
+    std::string error;
+    ASSERT_TRUE(dos::MapDrive('C', drive_c_, &error)) << error;
+    ASSERT_EQ(bbs::RecoverDirFile("C:\\BIG\\BIG.DIR"), 0);
+    EXPECT_FALSE(fs::exists(Journal()));
+    const std::string now = ReadFile(List());
+    ASSERT_EQ(now.size(), original.size());
+    EXPECT_EQ(Multiset(now), entries) << "entries lost or doubled";
+    if (now == original) {
+      ++found_old;
+    } else {
+      ++found_sorted;
+      // Sorted by name, every time the same bytes.
+      if (sorted_list.empty()) sorted_list = now;
+      EXPECT_EQ(now, sorted_list);
+      std::vector<std::string> names;
+      for (size_t at = bbs::kFileEntrySize; at < now.size(); at += bbs::kFileEntrySize) {
+        names.push_back(bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(&now[at])).FileName);
+      }
+      EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    }
+  }
+  std::printf("killed %d times, %d with the list partly rewritten in place; after recovery "
+              "%d lists as they were, %d sorted\n",
+              static_cast<int>(std::size(moments)), in_place, found_old, found_sorted);
+  EXPECT_GT(in_place, 0) << "no kill landed inside the write-back in place";
+}
+
+}  // namespace
