@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "best_time.h"
 #include "dos/dos.h"
 #include "support/process.h"
 #include "tools/archive_writers.h"
@@ -21,19 +22,10 @@
 
 namespace {
 
+using bench::BestMs;
+
 constexpr int kMembers = 50000;
 constexpr int kRuns = 5;
-
-double BestMs(const std::function<bool()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!run()) return -1;
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -55,13 +47,13 @@ int main() {
     std::fprintf(stderr, "cannot map the bench folder: %s\n", error.c_str());
     return 1;
   }
-  const double viewer = BestMs([] {
+  const double viewer = BestMs(kRuns, [] {
     tui::UseHeadless();
     tui::ScriptKeys({tui::key::Esc});
     view::ViewZipArchive("C:\\BENCH.ZIP");
     return tui::ScriptLeft() == 0 && tui::RowText(4).find("50000") != std::string::npos;
   });
-  const double unzip = BestMs([&] {
+  const double unzip = BestMs(kRuns, [&] {
     testing_support::Process process;
     process.argv = {"unzip", "-Z1", zip};
     process.stdout_path = "/dev/null";
