@@ -287,6 +287,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false
 //            (never read as an option: it starts with "/"); the stand-in is not run when
 //            the path has no host form
 //   "=N"     word N of the tail as it is (a member name)
+//   either of the two may follow a literal prefix within one argument ("w=$3", "\\=3")
 //   "$size"  (within an argument) the user's terminal as COLUMNSxROWS, one row kept for
 //            the key wait
 // program is a host program name looked up along PATH, or "$NAME": the program and leading
@@ -297,7 +298,7 @@ struct StandIn {
   std::string_view args[8];
   bool key_wait;  // the stand-in ends at once; its screen stays until a key
 };
-// The adapter table (viewers; archivers are to join it).
+// The adapter table: the viewers and the archivers.
 std::span<const StandIn> StandInTable();
 
 struct ExternalProgram {
