@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "best_time.h"
 #include "dos/dos.h"
 #include "support/process.h"
 #include "tui/headless.h"
@@ -18,6 +19,8 @@
 #include "view/view.h"
 
 namespace {
+
+using bench::BestMs;
 
 constexpr size_t kFileSize = 1 << 20;
 constexpr int kRuns = 5;
@@ -36,17 +39,6 @@ std::string AnsiArt() {
   return art;
 }
 
-double BestMs(const std::function<bool()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!run()) return -1;
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -61,14 +53,14 @@ int main() {
     return 1;
   }
   tui::HeadlessDisplay& display = tui::UseHeadless();
-  const double viewer = BestMs([&] {
+  const double viewer = BestMs(kRuns, [&] {
     display.script.clear();
     tui::ScriptKeys({tui::key::Enter});
     view::ViewAnsiFile("C:\\BIG.ANS");
     return tui::ScriptLeft() == 0 &&
            tui::RowText(23).find("of the benchmark screen") != std::string::npos;
   });
-  const double cat = BestMs([&] {
+  const double cat = BestMs(kRuns, [&] {
     testing_support::Process process;
     process.argv = {"cat", file.string()};
     process.stdout_path = "/dev/null";

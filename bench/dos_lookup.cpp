@@ -1,18 +1,22 @@
 // Opening files by their DOS names in a 10,000-file folder whose host names are in
 // lower case: through the layer (case folding from the folder cache), straight through
 // the host, and through the layer with the folder changed before every open (a rescan
-// each time, which the cache exists to avoid). Also one search over the whole folder.
+// each time, which the cache exists to avoid). A lookup right after the program's own
+// create in that folder, against one without (the create updates the cached names instead
+// of dropping them). Also one search over the whole folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
+#include "ratios.h"
 
 namespace {
 
@@ -89,6 +93,40 @@ void BM_OpenAfterFolderChange(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAfterFolderChange);
 
+// A lookup (the attributes of a file by its DOS name) timed alone, after a create of a
+// new file in the same folder through the layer when `after_create`.
+void Lookups(benchmark::State& state, bool after_create) {
+  Folder& folder = TheFolder();
+  size_t i = 0;
+  int created = 0;
+  for (auto _ : state) {
+    if (after_create) {
+      dos::File f;
+      dos::Create("C:\\AREA\\" + std::to_string(created++) + ".NEW", f);
+      dos::Close(f);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t attributes = 0;
+    if (dos::GetAttributes(folder.dos_names[i++ % kFiles], &attributes) != 0) {
+      state.SkipWithError("lookup failed");
+      break;
+    }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  for (int k = 0; k < created; ++k) dos::Delete("C:\\AREA\\" + std::to_string(k) + ".NEW");
+}
+
+void BM_LookupAfterOwnCreate(benchmark::State& state) {
+  Lookups(state, true);
+}
+BENCHMARK(BM_LookupAfterOwnCreate)->UseManualTime()->Iterations(5000)->Repetitions(3);
+
+void BM_Lookup(benchmark::State& state) {
+  Lookups(state, false);
+}
+BENCHMARK(BM_Lookup)->UseManualTime()->Iterations(5000)->Repetitions(3);
+
 void BM_SearchWholeFolder(benchmark::State& state) {
   TheFolder();
   std::vector<dos::SearchRec> found;
@@ -102,4 +140,10 @@ BENCHMARK(BM_SearchWholeFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_ratios::Main(argc, argv, [](const bench_ratios::Reporter& reporter) {
+    bench_ratios::PrintRatios(
+        reporter, {{"lookup after own create, 10,000-file folder", "BM_LookupAfterOwnCreate",
+                    "BM_Lookup", "lookup without create", 2.0}});
+  });
+}

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "best_time.h"
 #include "dos/dos.h"
 #include "support/process.h"
 #include "tools/archive_writers.h"
 #include "view/list_command.h"
 
 namespace {
+
+using bench::BestMs;
 
 constexpr int kMembers = 50000;
 constexpr int kRuns = 5;
@@ -43,18 +46,6 @@ int Spawn(const std::vector<std::string>& argv, const char* output = "/dev/null"
   process.argv = argv;
   process.stdout_path = output;
   return testing_support::RunProcess(process).status;
-}
-
-// Best wall time of kRuns runs, in milliseconds; negative when a run failed.
-double BestMs(const std::function<bool()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!run()) return -1;
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
 }
 
 struct NullBuffer : std::streambuf {
@@ -95,17 +86,20 @@ int main() {
   };
   std::vector<Lister> listers = {
       {"ListArchive (in process)",
-       BestMs([&] { return view::ListArchive(zip, null_out, std::cerr) == 0; })},
-      {"morvel --list", binary_lists ? BestMs([&] {
-         return Spawn({MORVEL_BINARY, "--list", zip}) == 0;
-       })
+       BestMs(kRuns, [&] { return view::ListArchive(zip, null_out, std::cerr) == 0; })},
+      {"morvel --list", binary_lists ? BestMs(kRuns,
+                                              [&] {
+                                                return Spawn({MORVEL_BINARY, "--list", zip}) == 0;
+                                              })
                                      : -1},
-      {"unzip -Z1", BestMs([&] {
-         return Spawn({"unzip", "-Z1", zip}) == 0;
-       })},
-      {"lsar", BestMs([&] {
-         return Spawn({"lsar", zip}) == 0;
-       })},
+      {"unzip -Z1", BestMs(kRuns,
+                           [&] {
+                             return Spawn({"unzip", "-Z1", zip}) == 0;
+                           })},
+      {"lsar", BestMs(kRuns,
+                      [&] {
+                        return Spawn({"lsar", zip}) == 0;
+                      })},
   };
   std::filesystem::remove_all(folder);
 

@@ -1,6 +1,7 @@
 // Sorting a 32,767-entry .DIR file in random order, by Name, by Size and by Downloads, next to the
-// cost of copying the same file with cp and of GNU sort over a text file of the same names. The
-// file is written back in random order before every timed run.
+// cost of copying the same file with cp and of GNU sort over a text file of the same names; and
+// the growth of the sort by Name from 1,000 to 32,000 entries. The file is written back in
+// random order before every timed run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "ratios.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -93,12 +95,20 @@ const Fixture& TheFixture() {
   return fixture;
 }
 
-void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool points) {
+// Sorts the first `entries` records of the fixture (all of them when 0).
+void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool points,
+          int entries = 0) {
   const Fixture& f = TheFixture();
   const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  std::string bytes = points ? f.points_bytes : f.dir_bytes;
+  if (entries != 0) {
+    bytes.resize(static_cast<size_t>(entries + 1) * bbs::kFileEntrySize);
+    bytes[95] = static_cast<char>(entries & 0xFF);  // the header's entry count
+    bytes[96] = static_cast<char>(entries >> 8);
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(dir, points ? f.points_bytes : f.dir_bytes);
+    WriteFile(dir, bytes);
     state.ResumeTiming();
     filelist::SortTotals totals;
     filelist::SortDirFile(0, key, descending, totals);
@@ -120,6 +130,41 @@ void SortByDownloadsTwoValues(benchmark::State& state) {
 // Every key equal but the last: the method's partitions at their most lopsided.
 void SortByPointsMostlyEqual(benchmark::State& state) {
   Sort(state, filelist::SortKey::kPoints, true, true);
+}
+
+void SortGrowth(benchmark::State& state) {
+  Sort(state, filelist::SortKey::kName, false, false, static_cast<int>(state.range(0)));
+}
+
+// The method alone, in memory, over the first n records: in random order (a quicksort), and
+// in Name order but for a tenth of them new at the front (front insertion, which must not
+// turn quadratic).
+void Method(benchmark::State& state, bool new_at_front) {
+  const Fixture& f = TheFixture();
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::string records = f.dir_bytes.substr(bbs::kFileEntrySize, n * bbs::kFileEntrySize);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
+  if (new_at_front) {
+    const filelist::SortRun run = filelist::SortRecords(bytes, n, filelist::SortKey::kName, false);
+    std::string ordered;
+    const int32_t fresh = n / 10;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t from = run.order[(k + n - fresh) % n];  // the last tenth first
+      ordered.append(records, from * bbs::kFileEntrySize, bbs::kFileEntrySize);
+    }
+    records = ordered;
+    bytes = reinterpret_cast<const uint8_t*>(records.data());
+  }
+  for (auto _ : state) {
+    const filelist::SortRun run = filelist::SortRecords(bytes, n, filelist::SortKey::kName, false);
+    benchmark::DoNotOptimize(run.order.data());
+  }
+}
+void MethodGrowth(benchmark::State& state) {
+  Method(state, false);
+}
+void FrontInsertionGrowth(benchmark::State& state) {
+  Method(state, true);
 }
 
 // Runs a program with its arguments (no shell), C collation.
@@ -144,20 +189,31 @@ void GnuSortOfTheNames(benchmark::State& state) {
   }
 }
 
-BENCHMARK(SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByName)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
-BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
+BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
+BENCHMARK(FrontInsertionGrowth)->Apply(bench_ratios::GrowthSizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = bench_ratios::Main(argc, argv, [](const bench_ratios::Reporter& reporter) {
+    bench_ratios::PrintRatios(reporter, {{"sort 32,767 entries by Name", "SortByName",
+                                          "CpOfTheFile", "cp of the .DIR file", 3.0},
+                                         {"sort 32,767 entries by Name", "SortByName",
+                                          "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
+    bench_ratios::PrintGrowth(reporter, "sort by Name, growth (the .DIR file read and written)",
+                              "SortGrowth");
+    bench_ratios::PrintGrowth(reporter, "the method alone, random order", "MethodGrowth");
+    bench_ratios::PrintGrowth(reporter, "the method alone, a tenth new at the front",
+                              "FrontInsertionGrowth");
+  });
   std::error_code ec;
   fs::remove_all(TheFixture().root, ec);
-  return 0;
+  return status;
 }

@@ -15,9 +15,13 @@ struct StringField {
   size_t width;
 };
 
-std::string GetString(const uint8_t* bytes, StringField f) {
+std::string_view ViewString(const uint8_t* bytes, StringField f) {
   size_t length = std::min<size_t>(bytes[f.offset], f.width);
-  return std::string(reinterpret_cast<const char*>(bytes + f.offset + 1), length);
+  return std::string_view(reinterpret_cast<const char*>(bytes + f.offset + 1), length);
+}
+
+std::string GetString(const uint8_t* bytes, StringField f) {
+  return std::string(ViewString(bytes, f));
 }
 
 // Writes the field only when its value changed, so an unchanged field keeps its bytes
@@ -153,6 +157,18 @@ std::array<uint8_t, kFileEntrySize> EncodeFileEntry(const FileEntry& entry) {
   bytes[kStatusFlags] = entry.StatusFlags;
   bytes[kFilePoints] = entry.FilePoints;
   return bytes;
+}
+
+FileEntryView ViewFileEntry(const uint8_t* bytes) {
+  FileEntryView v;
+  v.FileName = ViewString(bytes, kFileName);
+  v.Description = ViewString(bytes, kDescription);
+  v.UploadedBy = ViewString(bytes, kUploadedBy);
+  v.Downloads = GetU16(bytes, kDownloads);
+  v.Blocks = GetU16(bytes, kBlocks);
+  v.UploadDay = GetU16(bytes, kUploadDay);
+  v.FilePoints = bytes[kFilePoints];
+  return v;
 }
 
 FileEntry BlankFileEntry() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bbs {
 
@@ -63,5 +64,13 @@ FileEntry DecodeFileEntry(const uint8_t* bytes);  // kFileEntrySize bytes
 std::array<uint8_t, kFileEntrySize> EncodeFileEntry(const FileEntry& entry);
 // A record of all zero bytes (what entries built from scratch start from).
 FileEntry BlankFileEntry();
+// The fields of an entry that lists are ordered by, read in place (the texts point into
+// the record's bytes): for work over many records that would not decode each one.
+struct FileEntryView {
+  std::string_view FileName, Description, UploadedBy;
+  uint16_t Downloads = 0, Blocks = 0, UploadDay = 0;
+  uint8_t FilePoints = 0;
+};
+FileEntryView ViewFileEntry(const uint8_t* bytes);  // kFileEntrySize bytes
 
 }  // namespace bbs

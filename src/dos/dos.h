@@ -226,6 +226,10 @@ using FatalHandler = std::function<void(int error, const std::string& file)>;
 void SetFatalHandler(FatalHandler handler);
 [[noreturn]] void FatalDiskError(int error, const std::string& file);
 
+// ---- Folder cache (tests, benchmarks) ------------------------------------------------
+// How many times the layer has read a folder's names for its lookups since the start.
+int64_t FolderScans();
+
 // ---- Fault injection (tests) --------------------------------------------------------
 // Every change the layer makes on a disk first passes an injection point: a create, a
 // write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, FlushFolderOf and the folder
@@ -286,6 +290,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false
 //            (never read as an option: it starts with "/"); the stand-in is not run when
 //            the path has no host form
 //   "=N"     word N of the tail as it is (a member name)
+//   either of the two may follow a literal prefix within one argument ("w=$3", "\\=3")
 //   "$size"  (within an argument) the user's terminal as COLUMNSxROWS, one row kept for
 //            the key wait
 // program is a host program name looked up along PATH, or "$NAME": the program and leading
@@ -296,7 +301,7 @@ struct StandIn {
   std::string_view args[8];
   bool key_wait;  // the stand-in ends at once; its screen stays until a key
 };
-// The adapter table (viewers; archivers are to join it).
+// The adapter table: the viewers and the archivers.
 std::span<const StandIn> StandInTable();
 
 struct ExternalProgram {

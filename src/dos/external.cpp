@@ -17,12 +17,34 @@ namespace {
 constexpr size_t kMaxTail = 126;
 
 // The stand-ins, in the order they are tried for one DOS name.
+//
+// The archivers extract exactly the one named member into MRVIEW without asking and
+// without its stored folder; MORVEL runs them with MRVIEW current, which is where the
+// ones without a target folder option put it. Their tails: PKUNZIP.EXE and PKXARC.COM get
+// " ARCHIVE MRVIEW\ MEMBER", ARJ.EXE and LHA.EXE " e ARCHIVE MRVIEW\ MEMBER". A member
+// name may begin with "-", so it must never be read as an option: after "--" where the
+// tool honours it, escaped as a pattern for unzip (which has no "--"), and as it is for
+// lha and arc, which take every word after the archive as a name.
 constexpr StandIn kStandIns[] = {
     {"LISTS.COM", "$PAGER", {"$1"}, false},
     {"LISTS.COM", "less", {"$1"}, false},
     {"VPIC.EXE", "chafa", {"--size=$size", "$1"}, true},
     {"AAPLAY.EXE", "mpv", {"--really-quiet", "$1"}, false},
     {"AAPLAY.EXE", "ffplay", {"-autoexit", "-loglevel", "quiet", "$1"}, false},
+    // -j: no stored folders; -C: names ignore case, as on DOS; a backslash before the
+    // name makes its first character a plain one in unzip's pattern.
+    {"PKUNZIP.EXE", "unzip", {"-o", "-qq", "-j", "-C", "$1", "-d", "$2", "\\=3"}, false},
+    {"PKUNZIP.EXE", "unar", {"-q", "-f", "-D", "-o", "$2", "$1", "--", "=3"}, false},
+    // e: without stored folders; -y: yes to every question (overwrite).
+    {"ARJ.EXE", "arj", {"e", "-y", "$2", "--", "=4"}, false},
+    {"ARJ.EXE", "unar", {"-q", "-f", "-D", "-o", "$3", "$2", "--", "=4"}, false},
+    // e f q i w=: extract, overwrite, quietly, without stored folders, into MRVIEW.
+    {"LHA.EXE", "lha", {"efqiw=$3", "$2", "=4"}, false},
+    {"LHA.EXE", "unar", {"-q", "-f", "-D", "-o", "$3", "$2", "--", "=4"}, false},
+    // -U: the names as stored (upper case in a DOS archive), which the match needs.
+    {"PKXARC.COM", "nomarch", {"-U", "$1", "--", "=3"}, false},
+    {"PKXARC.COM", "arc", {"xo", "$1", "=3"}, false},
+    {"PKXARC.COM", "unar", {"-q", "-f", "-D", "-o", "$2", "$1", "--", "=3"}, false},
 };
 
 std::vector<std::string> Words(std::string_view text) {
@@ -87,6 +109,13 @@ std::optional<std::string> TailWord(const std::vector<std::string>& words, std::
   return words[index - 1];
 }
 
+// Where the "$N" or "=N" that ends an argument begins (digits only after it), or npos.
+size_t PlaceholderAt(std::string_view arg) {
+  const size_t digits = arg.find_last_not_of("0123456789");
+  if (digits == std::string_view::npos || digits + 1 == arg.size()) return std::string_view::npos;
+  return arg[digits] == '$' || arg[digits] == '=' ? digits : std::string_view::npos;
+}
+
 }  // namespace
 
 std::span<const StandIn> StandInTable() {
@@ -129,17 +158,17 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
     std::string value(arg);
     if (const size_t at = arg.find("$size"); at != std::string_view::npos) {
       value = std::string(arg.substr(0, at)) + TerminalSize() + std::string(arg.substr(at + 5));
-    } else if (arg.size() > 1 && (arg[0] == '$' || arg[0] == '=')) {
-      std::optional<std::string> word = TailWord(words, arg.substr(1));
+    } else if (const size_t at = PlaceholderAt(arg); at != std::string_view::npos) {
+      std::optional<std::string> word = TailWord(words, arg.substr(at + 1));
       if (!word) return {};
-      if (arg[0] == '$') {
+      if (arg[at] == '$') {
         const std::string full = FullPath(*word);
         std::optional<std::string> host;
         if (!full.empty()) host = HostPath(full);
         if (!host || !host->starts_with('/')) return {};
         *word = *host;
       }
-      value = *word;
+      value = std::string(arg.substr(0, at)) + *word;
     }
     argv.push_back(std::move(value));
   }

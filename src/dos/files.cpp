@@ -119,6 +119,20 @@ int CopyThroughBuffer(File& from, File& to, size_t n, size_t* done) {
   return kOk;
 }
 
+// Renames a host name; onto a name that was missing, never replacing a file that appeared
+// meanwhile (another program's, or a name DOS cannot see).
+int RenameHost(const std::string& from, const std::string& to, bool onto_existing) {
+  int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                           onto_existing ? 0 : RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !onto_existing) {
+    struct stat probe;
+    if (::lstat(to.c_str(), &probe) == 0) return kAccessDenied;
+    result = ::rename(from.c_str(), to.c_str());
+  }
+  if (result != 0) return errno == EEXIST ? kAccessDenied : ErrorFromErrno(errno);
+  return kOk;
+}
+
 // fsync of a host folder; file systems that cannot sync folders have nothing to push.
 int FlushHostFolder(const std::string& folder) {
   if (int e = FaultPoint(FaultOp::kFlush)) return e;
@@ -161,8 +175,9 @@ int Create(std::string_view dos_path, File& file) {
     return kPathNotFound;
   }
   if (int e = FaultPoint(FaultOp::kCreate)) return e;
-  ForgetFolder(r.parent);
-  return OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, file, dos_path);
+  const int error = OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, file, dos_path);
+  NoteChange(r.parent, r.host);
+  return error;
 }
 
 int OpenHostFile(const std::string& host_path, File& file) {
@@ -299,9 +314,9 @@ int Delete(std::string_view dos_path) {
   // As on DOS, neither a folder nor a read-only file is deleted.
   if (S_ISDIR(st.st_mode) || (AttributesOf(st) & kReadOnly)) return kAccessDenied;
   if (int e = FaultPoint(FaultOp::kDelete)) return e;
-  ForgetFolder(r.parent);
-  if (::unlink(r.host.c_str()) != 0) return ErrorFromErrno(errno);
-  return kOk;
+  const int error = ::unlink(r.host.c_str()) != 0 ? ErrorFromErrno(errno) : kOk;
+  NoteChange(r.parent, r.host);
+  return error;
 }
 
 int Rename(std::string_view from, std::string_view to) {
@@ -325,19 +340,10 @@ int Rename(std::string_view from, std::string_view to) {
     return kPathNotFound;
   }
   if (int e = FaultPoint(FaultOp::kRename)) return e;
-  ForgetFolder(source.parent);
-  ForgetFolder(target.parent);
-  // Never replace a file that appeared meanwhile (another program's, or a name DOS
-  // cannot see).
-  int result = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, new_host.c_str(),
-                           target.exists ? 0 : RENAME_NOREPLACE);
-  if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !target.exists) {
-    struct stat probe;
-    if (::lstat(new_host.c_str(), &probe) == 0) return kAccessDenied;
-    result = ::rename(source.host.c_str(), new_host.c_str());
-  }
-  if (result != 0) return errno == EEXIST ? kAccessDenied : ErrorFromErrno(errno);
-  return kOk;
+  const int error = RenameHost(source.host, new_host, target.exists);
+  NoteChange(source.parent, source.host);
+  NoteChange(target.parent, new_host);
+  return error;
 }
 
 int Replace(std::string_view from, std::string_view to) {
@@ -362,9 +368,11 @@ int Replace(std::string_view from, std::string_view to) {
     new_host = Join(target.parent, target.dos.parts.back());
   }
   if (int e = FaultPoint(FaultOp::kRename)) return e;
-  ForgetFolder(source.parent);
-  ForgetFolder(target.parent);
-  if (::rename(source.host.c_str(), new_host.c_str()) != 0) return ErrorFromErrno(errno);
+  const bool renamed = ::rename(source.host.c_str(), new_host.c_str()) == 0;
+  const int rename_error = renamed ? kOk : ErrorFromErrno(errno);
+  NoteChange(source.parent, source.host);
+  NoteChange(target.parent, new_host);
+  if (!renamed) return rename_error;
   int error = FlushHostFolder(target.parent);
   if (error == kOk && source.parent != target.parent) error = FlushHostFolder(source.parent);
   return error;

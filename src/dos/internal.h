@@ -68,7 +68,10 @@ Lookup LookupName(const std::string& folder, std::string_view name, std::string*
 // Which of several host spellings of one DOS name a lookup of `wanted` picks.
 const std::string& PreferredSpelling(const std::vector<std::string>& spellings,
                                      std::string_view wanted);
-// Drops what is known of a folder after a change made through the layer.
+// After the layer created, renamed or deleted `host_path` in `folder`: the cached names
+// take in what the folder now holds under that name, and the folder's new stamp.
+void NoteChange(const std::string& folder, const std::string& host_path);
+// Drops what is known of a folder (one that was removed).
 void ForgetFolder(const std::string& folder);
 void ForgetAllFolders();
 

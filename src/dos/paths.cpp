@@ -182,9 +182,9 @@ int MakeDirectory(std::string_view dos_path) {
   if (r.exists) return kAccessDenied;
   // A name DOS could not spell would be invisible once made.
   if (!IsValid83(r.dos.parts.back())) return kPathNotFound;
-  ForgetFolder(r.parent);
-  if (::mkdir(r.host.c_str(), 0777) != 0) return ErrorFromErrno(errno);
-  return kOk;
+  const int error = ::mkdir(r.host.c_str(), 0777) != 0 ? ErrorFromErrno(errno) : kOk;
+  NoteChange(r.parent, r.host);
+  return error;
 }
 
 int RemoveDirectory(std::string_view dos_path) {
@@ -194,10 +194,10 @@ int RemoveDirectory(std::string_view dos_path) {
   if (!r.exists || !IsFolder(r.host)) return kPathNotFound;
   constexpr int kCurrentDirectory = 16;
   if (HoldsCurrentDirectory(r.dos)) return kCurrentDirectory;
-  ForgetFolder(r.parent);
-  ForgetFolder(r.host);
-  if (::rmdir(r.host.c_str()) != 0) return ErrorFromErrno(errno);
-  return kOk;
+  const int error = ::rmdir(r.host.c_str()) != 0 ? ErrorFromErrno(errno) : kOk;
+  NoteChange(r.parent, r.host);
+  if (error == kOk) ForgetFolder(r.host);
+  return error;
 }
 
 }  // namespace dos

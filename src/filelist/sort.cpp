@@ -111,11 +111,7 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes;
   bbs::ReadRecordBytes(dir, 0, records, old_bytes);
-  std::vector<bbs::FileEntry> entries;
-  entries.reserve(n);
-  for (int32_t k = 1; k <= n; ++k) entries.push_back(bbs::DecodeFileEntry(&old_bytes[k * kRecord]));
-
-  const SortRun run = SortEntries(entries, request.key, request.descending);
+  const SortRun run = SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending);
 
   std::vector<uint8_t> new_bytes = old_bytes;
   for (int32_t k = 1; k <= n; ++k) {

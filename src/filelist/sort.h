@@ -31,6 +31,8 @@ struct SortRun {
   int64_t insertions = 0;  // front insertion passes
 };
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending);
+// The same over n records of kFileEntrySize bytes in a row, read in place.
+SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending);
 
 // The sort of one area's list, for the screens and the batch command alike; it never draws.
 struct SortRequest {

@@ -2,6 +2,8 @@
 // record-by-record method makes on the file, so equal keys land where that method leaves
 // them; only the cost of a move differs (an index instead of two records on disk).
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -11,58 +13,81 @@
 namespace filelist {
 namespace {
 
-// The compared value of one entry: a number, or a text compared byte by byte.
-struct KeyValue {
-  uint32_t number = 0;
-  std::string_view text;
+// The compared value of one entry in a compact fixed-width form that memcmp orders as
+// the method compares: a text as its bytes, zero-padded to the longest text of the list,
+// then its length (so that a prefix comes first, even before a text that goes on with zero
+// bytes); a number as its big-endian bytes.
+struct Keys {
+  size_t width = 0;
+  std::vector<uint8_t> bytes;  // entry k's key at k * width
+  const uint8_t* Of(int32_t k) const { return bytes.data() + static_cast<size_t>(k) * width; }
 };
+
+std::string_view TextOf(const bbs::FileEntryView& entry, SortKey key) {
+  switch (key) {
+    case SortKey::kName:
+      return entry.FileName;
+    case SortKey::kDescription:
+      return entry.Description;
+    case SortKey::kOwner:
+      return entry.UploadedBy;
+    case SortKey::kExt:
+      // Characters 10 to 12 of the padded name.
+      return entry.FileName.substr(std::min<size_t>(9, entry.FileName.size()), 3);
+    default:
+      return {};
+  }
+}
+
+uint16_t NumberOf(const bbs::FileEntryView& entry, SortKey key) {
+  switch (key) {
+    case SortKey::kSize:
+      return entry.Blocks;
+    case SortKey::kDate:
+      return entry.UploadDay;
+    case SortKey::kDownloads:
+      return entry.Downloads;
+    case SortKey::kPoints:
+      return entry.FilePoints;
+    default:
+      return 0;
+  }
+}
 
 bool IsTextKey(SortKey key) {
   return key == SortKey::kName || key == SortKey::kDescription || key == SortKey::kOwner ||
          key == SortKey::kExt;
 }
 
-KeyValue KeyOf(const bbs::FileEntry& entry, SortKey key) {
-  KeyValue value;
-  switch (key) {
-    case SortKey::kName:
-      value.text = entry.FileName;
-      break;
-    case SortKey::kDescription:
-      value.text = entry.Description;
-      break;
-    case SortKey::kOwner:
-      value.text = entry.UploadedBy;
-      break;
-    case SortKey::kExt:
-      // Characters 10 to 12 of the padded name.
-      value.text =
-          std::string_view(entry.FileName).substr(std::min<size_t>(9, entry.FileName.size()), 3);
-      break;
-    case SortKey::kSize:
-      value.number = entry.Blocks;
-      break;
-    case SortKey::kDate:
-      value.number = entry.UploadDay;
-      break;
-    case SortKey::kDownloads:
-      value.number = entry.Downloads;
-      break;
-    case SortKey::kPoints:
-      value.number = entry.FilePoints;
-      break;
+// The keys of n entries, entry k seen through view_at(k).
+template <typename ViewAt>
+Keys KeysOf(size_t n, SortKey key, ViewAt view_at) {
+  Keys keys;
+  if (!IsTextKey(key)) {
+    keys.width = 2;
+    keys.bytes.resize(n * keys.width);
+    uint8_t* out = keys.bytes.data();
+    for (size_t k = 0; k < n; ++k) {
+      const uint16_t value = NumberOf(view_at(k), key);
+      *out++ = static_cast<uint8_t>(value >> 8);
+      *out++ = static_cast<uint8_t>(value & 0xFF);
+    }
+    return keys;
   }
-  return value;
-}
-
-// Byte-wise on unsigned character codes; a prefix is smaller.
-int CompareText(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<uint8_t>(a[i]), cb = static_cast<uint8_t>(b[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
+  // Record fields hold at most 255 characters (one length byte).
+  size_t longest = 0;
+  for (size_t k = 0; k < n; ++k) longest = std::max(longest, TextOf(view_at(k), key).size());
+  longest = std::min<size_t>(longest, 255);
+  keys.width = longest + 1;
+  keys.bytes.assign(n * keys.width, 0);
+  uint8_t* out = keys.bytes.data();
+  for (size_t k = 0; k < n; ++k) {
+    const std::string_view text = TextOf(view_at(k), key).substr(0, longest);
+    std::memcpy(out, text.data(), text.size());
+    out[longest] = static_cast<uint8_t>(text.size());
+    out += keys.width;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return keys;
 }
 
 // Minimum and maximum rank over ranges of positions, kept up to date through every
@@ -126,11 +151,12 @@ struct Sorter {
   // rank[input index]: the entry's place among the distinct key values, in the chosen
   // direction, so that every comparison of the method is one of two integers.
   std::vector<int32_t> rank;
-  std::vector<int32_t> at;  // at[k]: input index at position k, positions 1..n (at[0] unused)
-  RankTree tree;            // built for the quicksort only
+  std::vector<int32_t> at;      // at[k]: input index at position k, positions 1..n (at[0] unused)
+  std::vector<int32_t> ranked;  // ranked[k] = rank[at[k]], kept beside at for the scans
+  RankTree tree;                // built by a quicksort that needs it
   SortRun run;
 
-  int32_t RankAt(int32_t k) const { return rank[at[k]]; }
+  int32_t RankAt(int32_t k) const { return ranked[k]; }
   bool After(int32_t i, int32_t j, bool or_equal) const {
     return RankAt(i) > RankAt(j) || (or_equal && RankAt(i) == RankAt(j));
   }
@@ -139,6 +165,7 @@ struct Sorter {
   }
   void SwapEntries(int32_t i, int32_t j) {
     std::swap(at[i], at[j]);
+    std::swap(ranked[i], ranked[j]);
     ++run.exchanges;
     if (tree.leaves != 0) {
       tree.Set(i, RankAt(i));
@@ -151,47 +178,53 @@ struct Sorter {
   }
 
   // Entries p + 1 to n are in order; each pass moves the first entry into that tail, in
-  // front of the first entry it does not belong after. The tail stays in order, so the
-  // forward scan of the method is a binary search here.
+  // front of the first entry it does not belong after, so ahead of the entries equal to
+  // it. All passes together come to a merge: the p leading entries in order, the later of
+  // two equal ones (the one moved last) first, then each group of them ahead of the tail's
+  // entries equal to it.
   void FrontInsertion(int32_t n, int32_t p) {
-    for (int32_t t = 0; t < p; ++t) {
-      const int32_t start = p + 1 - t;
-      int32_t lo = start, hi = n + 1;  // first j in [start, n] with Before(1, j, or-equal)
-      while (lo < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (Before(1, mid, true)) {
-          hi = mid;
-        } else {
-          lo = mid + 1;
-        }
-      }
-      const int32_t j = lo;
-      std::rotate(at.begin() + 1, at.begin() + 2, at.begin() + j);
-      ++run.insertions;
-    }
+    std::vector<int32_t> moved(at.rend() - 1 - p, at.rend() - 1);  // positions p down to 1
+    std::stable_sort(moved.begin(), moved.end(),
+                     [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+    std::vector<int32_t> merged(at.size());
+    std::merge(moved.begin(), moved.end(), at.begin() + p + 1, at.begin() + n + 1,
+               merged.begin() + 1, [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+    at = std::move(merged);
+    run.insertions = p;
   }
 
-  // The records next to the scan are looked at directly, since the next exchange is
-  // usually near; past them the tree finds it.
+  // A scan looks at the records one by one, as long as that costs what a quicksort's
+  // scans cost in all (about n log n steps for a list in random order). Past that budget
+  // (long runs of equal keys, a list nearly in order: lopsided partitions) it looks at
+  // the records next to it and asks the tree, kept up to date from then on, for the rest.
   static constexpr int32_t kNear = 8;
+  int64_t budget = 0;
+  // True once the tree is there to ask.
+  bool Step() { return tree.leaves != 0 || (--budget < 0 && BuildTree()); }
+  bool BuildTree() {
+    tree.Build(ranked);
+    return true;
+  }
   // Last position in (i, j] whose rank is below p (the pivot at i belongs after it); i
   // when there is none.
-  int32_t ScanDown(int32_t i, int32_t j, int32_t p) const {
-    for (int32_t steps = 0; j > i && steps < kNear; --j, ++steps) {
+  int32_t ScanDown(int32_t i, int32_t j, int32_t p) {
+    for (int32_t near = 0; j > i; --j) {
       if (RankAt(j) < p) return j;
+      if (Step() && ++near >= kNear) break;
     }
     if (j == i) return i;
-    const int32_t k = tree.LastBelow(i + 1, j, p);
+    const int32_t k = tree.LastBelow(i + 1, j - 1, p);
     return k == 0 ? i : k;
   }
   // First position in [i, j) whose rank is above p (the pivot at j belongs before it); j
   // when there is none.
-  int32_t ScanUp(int32_t i, int32_t j, int32_t p) const {
-    for (int32_t steps = 0; i < j && steps < kNear; ++i, ++steps) {
+  int32_t ScanUp(int32_t i, int32_t j, int32_t p) {
+    for (int32_t near = 0; i < j; ++i) {
       if (RankAt(i) > p) return i;
+      if (Step() && ++near >= kNear) break;
     }
     if (i == j) return j;
-    const int32_t k = tree.FirstAbove(i, j - 1, p);
+    const int32_t k = tree.FirstAbove(i + 1, j - 1, p);
     return k == 0 ? j : k;
   }
 
@@ -208,9 +241,7 @@ struct Sorter {
   // first record it belongs before. Segments of fewer than ten records get the exchange
   // sort. The smaller side is done first.
   void Quicksort(int32_t n) {
-    std::vector<int32_t> ranks(at.size());
-    for (int32_t k = 1; k <= n; ++k) ranks[k] = RankAt(k);
-    tree.Build(ranks);
+    budget = 2 * static_cast<int64_t>(n) * std::bit_width(static_cast<uint32_t>(n));
     std::vector<std::pair<int32_t, int32_t>> stack;
     int32_t lo = 1, hi = n;
     for (;;) {
@@ -251,40 +282,57 @@ struct Sorter {
   }
 };
 
-// Dense ranks of the entries' key values, turned round for descending order.
-std::vector<int32_t> Ranks(const std::vector<bbs::FileEntry>& entries, SortKey key,
-                           bool descending) {
-  const bool text = IsTextKey(key);
-  std::vector<KeyValue> keys;
-  keys.reserve(entries.size());
-  for (const auto& entry : entries) keys.push_back(KeyOf(entry, key));
-  auto compare = [&](int32_t a, int32_t b) {
-    const KeyValue& x = keys[a];
-    const KeyValue& y = keys[b];
-    return text ? CompareText(x.text, y.text) : (x.number < y.number ? -1 : x.number > y.number);
+// The big-endian integer of up to eight key bytes from `from` (zero past the key's end).
+uint64_t KeyWord(const uint8_t* key, size_t width, size_t from) {
+  uint64_t word = 0;
+  for (size_t b = from; b < from + 8; ++b) word = word << 8 | (b < width ? key[b] : 0);
+  return word;
+}
+
+// Dense ranks of the entries' key values, turned round for descending order. The keys are
+// ordered on their first sixteen bytes as two integers (a whole name with its length), and
+// on the rest, where there is any, with memcmp.
+std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending) {
+  constexpr size_t kWords = 16;
+  const size_t tail_width = keys.width > kWords ? keys.width - kWords : 0;
+  struct Item {
+    uint64_t high, low;
+    int32_t index;
   };
-  std::vector<int32_t> by_value(entries.size());
-  for (size_t k = 0; k < by_value.size(); ++k) by_value[k] = static_cast<int32_t>(k);
-  std::sort(by_value.begin(), by_value.end(),
-            [&](int32_t a, int32_t b) { return compare(a, b) < 0; });
-  std::vector<int32_t> rank(entries.size());
+  std::vector<Item> items(n);
+  for (size_t k = 0; k < items.size(); ++k) {
+    const uint8_t* key = keys.Of(static_cast<int32_t>(k));
+    items[k] = {KeyWord(key, keys.width, 0), KeyWord(key, keys.width, 8), static_cast<int32_t>(k)};
+  }
+  auto compare = [&](const Item& a, const Item& b) {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    return tail_width == 0
+               ? 0
+               : std::memcmp(keys.Of(a.index) + kWords, keys.Of(b.index) + kWords, tail_width);
+  };
+  std::sort(items.begin(), items.end(),
+            [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
+  std::vector<int32_t> rank(n);
   int32_t r = 0;
-  for (size_t k = 0; k < by_value.size(); ++k) {
-    if (k > 0 && compare(by_value[k - 1], by_value[k]) != 0) ++r;
-    rank[by_value[k]] = descending ? -r : r;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k > 0 && compare(items[k - 1], items[k]) != 0) ++r;
+    rank[items[k].index] = descending ? -r : r;
   }
   return rank;
 }
 
-}  // namespace
-
-SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
+// The method over the keys of the entries.
+SortRun SortByKeys(const Keys& keys, size_t count, bool descending) {
   Sorter s;
-  const auto n = static_cast<int32_t>(entries.size());
-  s.rank = Ranks(entries, key, descending);
-  s.at.resize(entries.size() + 1);
-  for (int32_t k = 1; k <= n; ++k) s.at[k] = k - 1;
-
+  const auto n = static_cast<int32_t>(count);
+  s.rank = Ranks(keys, count, descending);
+  s.at.resize(count + 1);
+  s.ranked.resize(count + 1);
+  for (int32_t k = 1; k <= n; ++k) {
+    s.at[k] = k - 1;
+    s.ranked[k] = s.rank[k - 1];
+  }
   bool in_order = true, reversed = true;
   for (int32_t k = 1; k < n && (in_order || reversed); ++k) {
     if (!s.After(k, k + 1, true)) reversed = false;
@@ -308,6 +356,24 @@ SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, boo
   }
   s.run.order.assign(s.at.begin() + 1, s.at.end());
   return std::move(s.run);
+}
+
+}  // namespace
+
+SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
+  const Keys keys = KeysOf(entries.size(), key, [&](size_t k) {
+    const bbs::FileEntry& e = entries[k];
+    return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
+                              e.Blocks,   e.UploadDay,   e.FilePoints};
+  });
+  return SortByKeys(keys, entries.size(), descending);
+}
+
+SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending) {
+  const size_t count = static_cast<size_t>(std::max(n, 0));
+  const Keys keys = KeysOf(
+      count, key, [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); });
+  return SortByKeys(keys, count, descending);
 }
 
 }  // namespace filelist

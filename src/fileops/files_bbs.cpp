@@ -45,8 +45,14 @@ int WriteFileSafely(const std::string& folder, const std::string& path, const st
   const std::string scratch = folder + kFilesBbsScratch;
   dos::File file;
   if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
+  int error = dos::kOk;
+  // The new FILES.BBS keeps who may read and write the old one.
+  if (dos::File old; bbs::OpenForReading(path, old) == dos::kOk) {
+    error = dos::CopyPermissions(old, file);
+    dos::Close(old);
+  }
   size_t written = 0;
-  int error = dos::TryWrite(file, text.data(), text.size(), &written);
+  if (error == dos::kOk) error = dos::TryWrite(file, text.data(), text.size(), &written);
   if (error == dos::kOk) error = dos::TryFlush(file);
   dos::Close(file);
   if (error == dos::kOk) error = dos::Replace(scratch, path);

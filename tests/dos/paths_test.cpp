@@ -1,5 +1,10 @@
 // DOS paths: 8.3 names, parsing against the current directory, case-insensitive lookups
 // and the current-directory services.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "dos/dos.h"
@@ -108,6 +113,86 @@ TEST_F(PathsTest, TheFolderCacheSeesFilesMadeBehindItsBack) {
   EXPECT_EQ(ReadDos("AREA\\B.TXT"), "B");
   fs::remove(Host("AREA/A.TXT"));
   EXPECT_EQ(ReadDos("AREA\\A.TXT"), "error 2");
+}
+
+// Sets a host folder's modification time `seconds` from now.
+void DateFolder(const fs::path& folder, time_t seconds) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+std::string Numbered(const char* format, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, i);
+  return name;
+}
+
+TEST_F(PathsTest, AFolderDatedAheadIsScannedOnceLikeOneDatedInThePast) {
+  constexpr int kFiles = 4000;
+  constexpr time_t kYear = 365 * 24 * 3600;
+  for (const std::string folder : {"PAST", "AHEAD"}) {
+    fs::create_directories(Host(folder));
+    for (int i = 0; i < kFiles; ++i) WriteHostFile(folder + Numbered("/f%05d.zip", i), "");
+  }
+  DateFolder(root_, -kYear);
+  DateFolder(Host("PAST"), -kYear);
+  DateFolder(Host("AHEAD"), kYear);
+  ASSERT_EQ(ReadDos("NONE"), "error 2");  // the drive's root is scanned here
+  for (const std::string folder : {"PAST", "AHEAD"}) {
+    SCOPED_TRACE(folder);
+    const int64_t before = dos::FolderScans();
+    for (int i = 0; i < kFiles; ++i) {
+      dos::File f;
+      ASSERT_EQ(dos::Open(folder + Numbered("\\F%05d.ZIP", i), f, dos::Access::kReadOnly), 0);
+      dos::Close(f);
+    }
+    EXPECT_EQ(dos::FolderScans() - before, 1);
+  }
+  // A change still shows: the folder's stamp moves, whatever its date.
+  WriteHostFile("AHEAD/new.zip", "");
+  DateFolder(Host("AHEAD"), kYear);
+  EXPECT_EQ(ReadDos("AHEAD\\NEW.ZIP"), "");
+}
+
+// The program's own creates, renames and deletes are written into the cached names: a
+// loop over a folder rescans it once, and every lookup sees the change just made.
+TEST_F(PathsTest, OwnChangesKeepTheFolderCache) {
+  fs::create_directories(Host("AREA"));
+  WriteHostFile("AREA/keep.txt", "k");
+  DateFolder(root_, -3600);
+  DateFolder(Host("AREA"), -3600);
+  ASSERT_EQ(ReadDos("AREA\\KEEP.TXT"), "k");
+  const int64_t before = dos::FolderScans();
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "AREA\\" + Numbered("New%05d.Txt", i);
+    dos::File f;
+    ASSERT_EQ(dos::Create(name, f), 0);
+    dos::Close(f);
+    ASSERT_EQ(ReadDos(name), "");
+  }
+  EXPECT_EQ(dos::FolderScans(), before);
+
+  EXPECT_EQ(dos::Rename("AREA\\NEW00001.TXT", "AREA\\MOVED.TXT"), 0);
+  EXPECT_EQ(ReadDos("AREA\\NEW00001.TXT"), "error 2");
+  EXPECT_EQ(ReadDos("AREA\\MOVED.TXT"), "");
+  EXPECT_EQ(dos::Rename("AREA\\MOVED.TXT", "AREA\\Moved.TXT"), 0);  // a change of case
+  EXPECT_TRUE(fs::exists(Host("AREA/Moved.TXT")));
+  EXPECT_EQ(ReadDos("AREA\\MOVED.TXT"), "");
+  EXPECT_EQ(dos::Replace("AREA\\NEW00002.TXT", "AREA\\KEEP.TXT"), 0);
+  EXPECT_EQ(ReadDos("AREA\\NEW00002.TXT"), "error 2");
+  EXPECT_EQ(ReadDos("AREA\\KEEP.TXT"), "");
+  EXPECT_TRUE(fs::exists(Host("AREA/keep.txt")));
+  EXPECT_EQ(dos::Delete("AREA\\NEW00003.TXT"), 0);
+  EXPECT_EQ(ReadDos("AREA\\NEW00003.TXT"), "error 2");
+  EXPECT_EQ(dos::MakeDirectory("AREA\\SUB"), 0);
+  EXPECT_EQ(dos::ChangeDirectory("AREA\\SUB"), 0);
+  EXPECT_EQ(dos::ChangeDirectory("\\"), 0);
+  EXPECT_EQ(dos::RemoveDirectory("AREA\\SUB"), 0);
+  EXPECT_EQ(dos::ChangeDirectory("AREA\\SUB"), dos::kPathNotFound);
+  // A failed change leaves the names as they are on disk.
+  EXPECT_EQ(dos::Rename("AREA\\NEW00004.TXT", "AREA\\NEW00005.TXT"), dos::kAccessDenied);
+  EXPECT_EQ(ReadDos("AREA\\NEW00004.TXT"), "");
+  EXPECT_EQ(dos::FolderScans(), before);
 }
 
 TEST_F(PathsTest, EachDriveKeepsItsOwnCurrentDirectory) {

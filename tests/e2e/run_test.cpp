@@ -267,6 +267,42 @@ TEST_F(EndToEnd, F7HandsTheTerminalToTheListerAndTakesItBackWhole) {
   EXPECT_EQ(s.Query("#{alternate_on}"), "0\n");
 }
 
+// F7 on a ZIP and on an ARJ entry: the archive viewer, Enter on README.TXT extracts it
+// with the stand-in archiver and shows it in the lister, and the file list comes back
+// whole with MRVIEW gone.
+TEST_F(EndToEnd, F7OnArchivesShowsTheViewerAndAMemberInTheLister) {
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string(), 80, 25,
+                     {"PAGER=less", "LESS=-PsLESS-IS-SHOWING"});
+  ToAreaList(s);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+  struct Case {
+    std::string entry, title;
+  };
+  for (const Case& c : {Case{"QMODEM45.ZIP", "ZIP File Content Viewer"},
+                        Case{"SPACEWAR.ARJ", "ARJ File Content Viewer"}}) {
+    SCOPED_TRACE(c.entry);
+    s.SendKeys({"Down"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = s.Lines();
+    s.SendKeys({"F7"});
+    ASSERT_TRUE(s.WaitFor(c.title)) << s.Capture();
+    ASSERT_TRUE(s.WaitFor("README.TXT")) << s.Capture();
+    EXPECT_NE(s.Capture().find(c.entry), std::string::npos) << s.Capture();
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("LESS-IS-SHOWING")) << s.Capture();
+    s.SendKeys({"q"});
+    ASSERT_TRUE(s.WaitFor("Filename      Size")) << s.Capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(s.Lines(), before) << s.Capture();
+    EXPECT_FALSE(fs::exists(dir_ / "MRVIEW"));
+  }
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("Area Name")) << s.Capture();
+  s.SendKeys({"Escape"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
 // F2 (with an area's detail), F3 and F10 each come back to the area list as it was.
 TEST_F(EndToEnd, TotalsDriveAndSystemScreensReturnToTheSameArea) {
   e2e::TmuxSession s({MORVEL_BINARY, "--demo", Demo()}, dir_.string());

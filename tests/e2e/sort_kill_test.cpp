@@ -1,4 +1,4 @@
-// The real binary killed with SIGKILL while it sorts a 30,000-entry list, at several
+// The real binary killed with SIGKILL while it sorts a 60,000-entry list, at several
 // moments: after recovery the list holds every entry exactly once, in its old order or
 // sorted.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kEntries = 30000;
+constexpr int kEntries = 60000;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,7 +45,7 @@ std::string Encoded(const bbs::FileEntry& e) {
   return std::string(raw.begin(), raw.end());
 }
 
-// The header and 30,000 entries with distinct names in shuffled order.
+// The header and 60,000 entries with distinct names in shuffled order.
 std::string BigList() {
   std::vector<int> numbers(kEntries);
   for (int i = 0; i < kEntries; ++i) numbers[i] = i;

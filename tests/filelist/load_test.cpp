@@ -1,10 +1,16 @@
 #include "filelist/load.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <ctime>
 
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
+#include "dos/dos.h"
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
 #include "fileops/data_screens.h"
@@ -40,11 +46,16 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
                           MakeEntry("README  .   ", "Read me first", 7),
                           MakeEntry("EMPTY   .TXT", "Nothing in it"),
                           MakeEntry("GONE    .ZIP", "Removed from disk", 65535),
-                          MakeEntry("LONG    .TXT", long_text)}));
+                          MakeEntry("LONG    .TXT", long_text),
+                          MakeEntry("Mixed   .Txt", "Spelled as one of two files"),
+                          MakeEntry("SUBDIR  .   ", "A folder, not a file")}));
   WriteHostFile("files/utils/pkz204g.exe", std::string(202574, 'x'));
   WriteHostFile("files/utils/readme", "0123456789");
   WriteHostFile("files/utils/empty.txt", "");
   WriteHostFile("files/utils/long.txt", "x");
+  WriteHostFile("files/utils/Mixed.Txt", "12");
+  WriteHostFile("files/utils/MIXED.TXT", "123");
+  std::filesystem::create_directories(Host("files/utils/subdir"));
 
   LoadFileList({1, 0});
 
@@ -54,6 +65,8 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
       "EMPTY   .TXT  Offline   0 07/04/94 Nothing in it",
       "GONE    .ZIP  Offline 655 07/04/94 Removed from disk",
       "LONG    .TXT        1   0 07/04/94 " + std::string(42, 'd'),
+      "Mixed   .Txt        2   0 07/04/94 Spelled as one of two files",
+      "SUBDIR  .     Offline   0 07/04/94 A folder, not a file",
   };
   ASSERT_EQ(FileList.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(FileList[i], want[i]) << i;
@@ -61,9 +74,50 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
   // The progress box: the area name without colour codes, the path read, the count.
   EXPECT_NE(tui::RowText(11).find(" Utilities "), std::string::npos);
   EXPECT_NE(tui::RowText(13).find("Reading C:\\FILES\\UTILS\\UTILS.DIR"), std::string::npos);
-  EXPECT_EQ(tui::RowText(15).substr(30, 15), "Files loaded: 5");
+  EXPECT_EQ(tui::RowText(15).substr(30, 15), "Files loaded: 7");
   EXPECT_EQ(tui::CellAt(45, 15).attr, tui::Attr(15, 1));
   EXPECT_EQ(bbs::CurrentArea.AreaName, "^AUtilities");
+}
+
+// A folder stamped a year ahead (a restored backup, a share whose clock runs fast) costs
+// the load no more folder scans than one stamped a year ago.
+TEST_F(LoadFileListTest, AFolderDatedAheadLoadsWithTheScansOfOneDatedInThePast) {
+  constexpr int kEntries = 4000;
+  constexpr time_t kYear = 365 * 24 * 3600;
+  std::vector<bbs::FileEntry> entries = testing_support::NumberedEntries(kEntries);
+  // Every other name stored in lower case: those are looked up one by one.
+  for (size_t i = 0; i < entries.size(); i += 2) {
+    for (char& c : entries[i].FileName) c = static_cast<char>(std::tolower(c));
+  }
+  WriteAreas({{"Past", "PAST", "C:\\FILES\\PAST\\"}, {"Ahead", "AHEAD", "C:\\FILES\\AHEAD\\"}});
+  for (const std::string folder : {"past", "ahead"}) {
+    WriteHostFile("files/" + folder + "/" + folder + ".dir", DirBytes(entries));
+    for (int i = 1; i <= kEntries; i += 3) {
+      WriteHostFile("files/" + folder + "/" + entries[i - 1].FileName, "x");
+    }
+  }
+  auto date = [this](const std::string& folder, time_t seconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Host(folder).c_str(), times, 0), 0);
+  };
+  for (const char* folder : {"", "PLX", "files"}) date(folder, -kYear);
+  date("files/past", -kYear);
+  date("files/ahead", kYear);
+
+  // The folders both loads pass through are scanned here.
+  ASSERT_TRUE(dos::HostPath("C:\\PLX\\FBOARDS.DAT"));
+  ASSERT_TRUE(dos::HostPath("C:\\FILES\\PAST"));
+  int64_t scans[2];
+  for (int32_t record : {0, 1}) {
+    const int64_t before = dos::FolderScans();
+    LoadFileList({1, record});
+    scans[record] = dos::FolderScans() - before;
+    ASSERT_EQ(FileList.size(), static_cast<size_t>(kEntries));
+    EXPECT_EQ(FileList[0].substr(13, 8), "       1");
+    EXPECT_EQ(FileList[1].substr(13, 8), " Offline");
+  }
+  EXPECT_EQ(scans[0], 1);
+  EXPECT_EQ(scans[1], 1);
 }
 
 // A folder bound read-only over itself, as a CD-ROM or a read-only mount presents its

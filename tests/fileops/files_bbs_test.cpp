@@ -104,10 +104,14 @@ TEST_F(FilesBbsTest, ExportThenImportGivesEveryDescriptionBack) {
   entries.insert(entries.begin() + 1, blank);
   WriteEntries(entries);
   WriteHostFile("FILES/UTILS/FILES.BBS", "OLD CONTENT THAT IS LONGER THAN THE NEW ONE\r\n");
+  namespace fs = std::filesystem;
+  const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(Host("FILES/UTILS/FILES.BBS"), kept);
   tui::ScriptKeys({key::Enter});
   ExportFilesBbs();
   EXPECT_EQ(FilesBbs(),
             "README  .TXT  Read me first\r\nA       .C    Small\r\nNOEXT   .     No extension\r\n");
+  EXPECT_EQ(fs::status(Host("FILES/UTILS/FILES.BBS")).permissions(), kept);
   EXPECT_NE(tui::RowText(14).find("C:\\FILES\\UTILS\\FILES.BBS now created/rewritten"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Host("FILES/UTILS/FILESBBS.$$$")));

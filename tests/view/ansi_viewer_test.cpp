@@ -24,10 +24,10 @@ TEST_F(AnsiViewerTest, SequencesAndBoxCharactersDrawTheScreenACallerSees) {
   const std::string e = "\x1b[";
   WriteHostFile("ART/LOGON.ANS",
                 e + "2J" + e + "2;1H" + e + "1;33;44mHi" + e + "0m \xC9\xCD\xBB\r\n" +  // row 2
-                    e + "31mRed" +                                                     // row 3
-                    e + "6;10HX" + e + "s" + e + "4;1H" + e + "7mR" + e + "u" + e + "0mY" +
-                    e + "2AU" +                      // up two rows from (12,6)
-                    e + "2;80HWW" +                  // wraps onto row 3
+                    e + "31mRed" +                                                      // row 3
+                    e + "6;10HX" + e + "s" + e + "4;1H" + e + "7mR" + e + "u" + e + "0mY" + e +
+                    "2AU" +                                    // up two rows from (12,6)
+                    e + "2;80HWW" +                            // wraps onto row 3
                     e + "5;5Habcdef" + e + "5;7H" + e + "K" +  // erase to the end of the line
                     e + "1;32m\xB0\xB1\xB2" + e + "0m" +       // bright green shades
                     e + "99xZ" +                               // not ANSI.SYS: dropped

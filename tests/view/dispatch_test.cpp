@@ -5,19 +5,15 @@
 
 #include "support/fake_programs.h"
 #include "tui/screen.h"
+#include "view/grid_rows.h"
 #include "view/view.h"
 
 namespace {
 
 using testing_support::ExternalProgramTest;
 using Strings = std::vector<std::string>;
-using Grid = std::array<tui::Cell, 80 * 25>;
-
-std::string RowOf(const Grid& grid, int y) {
-  std::string row;
-  for (int x = 0; x < 80; ++x) row += static_cast<char>(grid[(y - 1) * 80 + x].ch);
-  return row;
-}
+using view_test::Grid;
+using view_test::RowOf;
 
 class ViewDispatchTest : public ExternalProgramTest {
  protected:
@@ -72,14 +68,18 @@ TEST_F(ViewDispatchTest, EachFileGoesToItsProgramWithThePartsTail) {
 
 TEST_F(ViewDispatchTest, ArchivesOfflineEntriesAndProgramFilesRunNothing) {
   FakeProgram("LISTS.COM");
-  // A folder named OLD.ZIP sends its files to the ZIP viewer (the whole path is looked at).
+  // A folder named OLD.ZIP sends its files to the ZIP viewer (the whole path is looked at),
+  // which finds no ZIP there and waits for Esc over its empty list.
+  tui::ScriptKeys({tui::key::Esc});
   view::ViewEntry("C:\\FILES\\OLD.ZIP\\INFO.TXT");
+  EXPECT_NE(Row(13).find("C:\\FILES\\OLD.ZIP\\INFO.TXT isn't an zip file!"), std::string::npos)
+      << Row(13);
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
   // An offline entry: missing or empty.
   view::ViewEntry("C:\\FILES\\GONE.TXT");
   view::ViewEntry("C:\\FILES\\EMPTY.TXT");
   EXPECT_FALSE(Ran("LISTS.COM"));
   EXPECT_EQ(display_->suspends, 0);
-  EXPECT_EQ(Row(12), "");
 }
 
 TEST_F(ViewDispatchTest, RefusalsAndNoticesWithTheirTexts) {
@@ -100,8 +100,10 @@ TEST_F(ViewDispatchTest, RefusalsAndNoticesWithTheirTexts) {
        "MORVEL does not support viewing .ZOO and .PAK internals.", 0},
       {view::ViewFile, "C:\\FILES\\nope.txt", "C:\\FILES\\NOPE.TXT was not found.", 0},
       {view::ViewFile, "C:\\FILES\\PHOTO.GIF", "VPIC.EXE not found in path. Cannot view file.", 0},
-      {view::ViewFile, "C:\\FILES\\ANIM.FLI", "AAPLAY.EXE not found in path.  Cannot view file.", 3},
-      {view::ViewFile, "C:\\FILES\\README.TXT", "LISTS.COM not found in path.  Cannot view file.", 3},
+      {view::ViewFile, "C:\\FILES\\ANIM.FLI", "AAPLAY.EXE not found in path.  Cannot view file.",
+       3},
+      {view::ViewFile, "C:\\FILES\\README.TXT", "LISTS.COM not found in path.  Cannot view file.",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -140,8 +142,7 @@ TEST_F(ViewDispatchTest, AProgramThatDoesNotStartIsReported) {
   tui::ScriptKeys({'x'});
   view::ViewFile("C:\\FILES\\PHOTO.GIF");
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\PHOTO.GIF!"),
-            std::string::npos)
+  EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\PHOTO.GIF!"), std::string::npos)
       << RowOf(shown.back(), 13);
   EXPECT_EQ(shown.back()[23 * 80 + 79].ch, 0xD9);  // the box reaches row 24
 }
