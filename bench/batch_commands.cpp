@@ -4,7 +4,9 @@
 //   lost over one area folder of 10,000 files that the list does not hold, against `find`
 //   over that folder.
 // The lists are put back as they were before every run (not timed). Prints the median of
-// several runs of each and their ratio.
+// several runs of each and their ratio, and the same for a dry run: the real runs flush
+// every change to the disk before going on (cp and find write or flush nothing), so the
+// dry run shows what the work itself costs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,10 +120,13 @@ void BenchSort(const fs::path& root) {
   const std::vector<std::string> morvel = {MORVEL_BINARY, "--drive", "C=" + (root / "C").string(),
                                            "--bbs",       "C:\\PLX", "sort",
                                            "--all",       "--key",   "name"};
+  std::vector<std::string> dry = morvel;
+  dry.push_back("--dry-run");
   const fs::path copy = root / "copy";
-  std::vector<double> ours, cps;
+  std::vector<double> ours, drys, cps;
   for (int run = 0; run < kRuns; ++run) {
     for (const auto& [path, bytes] : lists) WriteFile(path, bytes);
+    drys.push_back(Time(dry));
     int status = -1;
     ours.push_back(Time(morvel, &status));
     if (status != 0) std::fprintf(stderr, "morvel sort ended with %d\n", status);
@@ -130,6 +135,7 @@ void BenchSort(const fs::path& root) {
   }
   std::printf("sort --all: %d areas of %d entries\n", kAreas, kEntries);
   Report("morvel sort --all --key name", ours, "cp -r", cps);
+  Report("the same --dry-run (no write, no flush)", drys, "cp -r", cps);
 }
 
 void BenchLost(const fs::path& root) {
@@ -144,9 +150,12 @@ void BenchLost(const fs::path& root) {
   WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Lost files", "LOST"));
   const std::vector<std::string> morvel = {
       MORVEL_BINARY, "--drive", "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "lost", "--all"};
-  std::vector<double> ours, finds;
+  std::vector<std::string> dry = morvel;
+  dry.push_back("--dry-run");
+  std::vector<double> ours, drys, finds;
   for (int run = 0; run < kRuns; ++run) {
     WriteFile(area / "LOST.DIR", Header(0));
+    drys.push_back(Time(dry));
     int status = -1;
     ours.push_back(Time(morvel, &status));
     if (status != 0) std::fprintf(stderr, "morvel lost ended with %d\n", status);
@@ -154,6 +163,7 @@ void BenchLost(const fs::path& root) {
   }
   std::printf("lost: one area folder of %d files, none listed\n", kLostFiles);
   Report("morvel lost --all", ours, "find -type f", finds);
+  Report("the same --dry-run (no write, no flush)", drys, "find -type f", finds);
 }
 
 }  // namespace
