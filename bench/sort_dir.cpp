@@ -182,6 +182,15 @@ void CpOfTheFile(benchmark::State& state) {
   }
 }
 
+// The like-for-like anchor: a sort is on the disk when it reports, so the copy is too.
+void CpAndSyncOfTheFile(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  for (auto _ : state) {
+    Run({"cp", (f.root / "copy-source.dir").string(), (f.root / "copy-target.dir").string()});
+    Run({"sync", (f.root / "copy-target.dir").string()});
+  }
+}
+
 void GnuSortOfTheNames(benchmark::State& state) {
   const Fixture& f = TheFixture();
   for (auto _ : state) {
@@ -194,6 +203,7 @@ BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(CpAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
@@ -205,6 +215,8 @@ int main(int argc, char** argv) {
   const int status = bench_ratios::Main(argc, argv, [](const bench_ratios::Reporter& reporter) {
     bench_ratios::PrintRatios(reporter, {{"sort 32,767 entries by Name", "SortByName",
                                           "CpOfTheFile", "cp of the .DIR file", 3.0},
+                                         {"sort 32,767 entries by Name", "SortByName",
+                                          "CpAndSyncOfTheFile", "cp + sync of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
     bench_ratios::PrintGrowth(reporter, "sort by Name, growth (the .DIR file read and written)",
