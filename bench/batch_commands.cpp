@@ -1,6 +1,7 @@
 // The batch commands as whole processes, the way the nightly event runs them:
 //   sort --all over 200 areas of 1,000 entries each (random order, sorted by name), against
-//   `cp -r` of the same lists;
+//   `cp -r` of the same lists, and `cp -r` with the copies synced (the sort is on the disk
+//   when it reports);
 //   lost over one area folder of 10,000 files that the list does not hold, against `find`
 //   over that folder.
 // The lists are put back as they were before every run (not timed). Prints the median of
@@ -123,7 +124,7 @@ void BenchSort(const fs::path& root) {
   std::vector<std::string> dry = morvel;
   dry.push_back("--dry-run");
   const fs::path copy = root / "copy";
-  std::vector<double> ours, drys, cps;
+  std::vector<double> ours, drys, cps, syncs;
   for (int run = 0; run < kRuns; ++run) {
     for (const auto& [path, bytes] : lists) WriteFile(path, bytes);
     drys.push_back(Time(dry));
@@ -132,9 +133,18 @@ void BenchSort(const fs::path& root) {
     if (status != 0) std::fprintf(stderr, "morvel sort ended with %d\n", status);
     fs::remove_all(copy);
     cps.push_back(Time({"cp", "-r", (root / "C" / "FILES").string(), copy.string()}));
+    // The like-for-like anchor: the sort is on the disk when it reports, so the copy is too.
+    fs::remove_all(copy);
+    std::vector<std::string> sync = {"sync"};
+    for (const auto& entry : lists) {
+      sync.push_back((copy / fs::relative(entry.first, root / "C" / "FILES")).string());
+    }
+    const double cp = Time({"cp", "-r", (root / "C" / "FILES").string(), copy.string()});
+    syncs.push_back(cp + Time(sync));
   }
   std::printf("sort --all: %d areas of %d entries\n", kAreas, kEntries);
   Report("morvel sort --all --key name", ours, "cp -r", cps);
+  Report("the same", ours, "cp -r + sync of the copies", syncs);
   Report("the same --dry-run (no write, no flush)", drys, "cp -r", cps);
 }
 
