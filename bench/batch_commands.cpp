@@ -6,7 +6,7 @@
 //   over that folder.
 // The lists are put back as they were before every run (not timed). Prints the median of
 // several runs of each and their ratio, and the same for a dry run: the real runs flush
-// every change to the disk before going on (cp and find write or flush nothing), so the
+// every change to the disk before going on (cp -r flushes nothing, find writes nothing), so the
 // dry run shows what the work itself costs.
 #include <unistd.h>
 
