@@ -16,12 +16,15 @@
 #include "areas/totals.h"
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "support/process.h"
 #include "tui/headless.h"
 #include "tui/screen.h"
 
 namespace {
+
+using bench::Median;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -57,11 +60,6 @@ void Build(const fs::path& root) {
     fs::resize_file(list, (kEntries + 1) * bbs::kFileEntrySize);
   }
   std::ofstream(root / "PLX" / "FBOARDS.DAT", std::ios::binary) << fboards;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double TimeTotals() {

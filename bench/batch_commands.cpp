@@ -21,18 +21,17 @@
 
 #include "bbs/helpers.h"
 #include "bbs/records.h"
+#include "best_time.h"
 #include "support/process.h"
 
 namespace {
 
+using bench::Median;
+using bench::WriteFile;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kRuns = 5;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string Bytes(const auto& raw) {
   return std::string(raw.begin(), raw.end());
@@ -90,11 +89,6 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
   WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
   WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", fboards);
   return lists;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double Time(const std::vector<std::string>& argv, int* status = nullptr) {

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "tui/headless.h"
 
 namespace {
+
+using bench::Median;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -50,11 +53,6 @@ int BuildTree(const fs::path& root) {
   Name('L', kLeaves - 1, c);
   std::ofstream(root / a / b / c / "STATUS.DAT") << "x";
   return folders;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double TimeFind(const fs::path& root) {

@@ -14,6 +14,7 @@
 
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "filelist/load.h"
 #include "ratios.h"
@@ -22,16 +23,13 @@
 
 namespace {
 
+using bench::WriteFile;
+
 namespace fs = std::filesystem;
 
 constexpr int kEntries = 30000;
 // Every third entry has its file on disk.
 constexpr int kFileEvery = 3;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 void AppendRecord(std::string& bytes, const auto& raw) {
   bytes.append(raw.begin(), raw.end());

@@ -19,6 +19,7 @@
 #include "bbs/helpers.h"
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
 #include "fileops/remove.h"
@@ -27,16 +28,13 @@
 
 namespace {
 
+using bench::Median;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEntries = 30000;
 constexpr int64_t kBigFile = int64_t{1} << 30;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Each timed run starts with nothing waiting to be written, so that no run pays for the
 // write-back of the one before it.

@@ -18,6 +18,7 @@
 
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "filelist/disk_listing.h"
 #include "fileops/files_bbs.h"
@@ -27,17 +28,15 @@
 
 namespace {
 
+using bench::Median;
+using bench::WriteFile;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 10000;
 constexpr int kListed = 30000;
 constexpr int kRuns = 7;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string Number(int i) {
   std::string n = std::to_string(i);
@@ -66,22 +65,11 @@ std::string DirImage(const std::vector<std::string>& padded_names, const std::st
   return bytes;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 double TimeTool(const std::vector<std::string>& argv) {
   testing_support::Process tool;
   tool.argv = argv;
   tool.stdout_path = "/dev/null";
-  return TimeMs([&] {
+  return bench::ElapsedMs([&] {
     if (testing_support::RunProcess(tool).status != 0) {
       std::fprintf(stderr, "%s could not be run\n", argv[0].c_str());
       std::exit(1);
@@ -99,7 +87,7 @@ void Compare(const char* ours_name, const std::function<void()>& ours, const cha
   std::vector<double> a, b;
   for (int run = 0; run < kRuns; ++run) {
     if (prepare) prepare();
-    a.push_back(TimeMs(ours));
+    a.push_back(bench::ElapsedMs(ours));
     b.push_back(TimeTool(tool));
   }
   const double ma = Median(a), mb = Median(b);

@@ -17,6 +17,7 @@
 #include "bbs/helpers.h"
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "best_time.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
 #include "ratios.h"
@@ -26,6 +27,8 @@ extern char** environ;
 
 namespace {
 
+using bench::WriteFile;
+
 namespace fs = std::filesystem;
 constexpr int kEntries = 32767;
 
@@ -34,11 +37,6 @@ struct Fixture {
   std::string dir_bytes;     // the random-order .DIR file
   std::string points_bytes;  // the same, all points 0 but the last
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string AreaBytes() {
   bbs::AreaRecord area;

@@ -60,10 +60,8 @@ int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<
 }
 
 void StoreEntryCount(uint8_t* header, int64_t count) {
-  // The count is a 16-bit field: a longer list is recorded as 65535, never wrapped round
-  // to a small number that would hide most of the list from the BBS.
-  dos::StoreLe16(header + kEntryCountOffset,
-                 static_cast<uint16_t>(std::clamp<int64_t>(count, 0, UINT16_MAX)));
+  // A longer list than the field holds would otherwise hide most of itself from the BBS.
+  dos::StoreLe16(header + kEntryCountOffset, Held16(count));
 }
 
 void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
@@ -75,8 +73,7 @@ void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
 int32_t WriteWorkingHeader(DirFile& dir) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return 0;
-  // Held at 65535, as StoreEntryCount holds it.
-  WorkingRecord.Blocks = static_cast<uint16_t>(std::min<int32_t>(count, UINT16_MAX));
+  WorkingRecord.Blocks = Held16(count);
   WriteRecord(dir, 0, WorkingRecord);
   return count;
 }

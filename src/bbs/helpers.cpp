@@ -120,7 +120,7 @@ uint16_t DayNumber(int month, int day, int year) {
   if (month > 2 && IsLeapYear(year)) ++days;
   days += day - 1;
   // A 16-bit field: out-of-range dates are held at its ends, never wrapped.
-  return static_cast<uint16_t>(std::clamp<int64_t>(days, 0, 65535));
+  return Held16(days);
 }
 
 uint16_t DayNumberOfDate(std::string_view mmddyy) {

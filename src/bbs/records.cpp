@@ -80,10 +80,10 @@ constexpr size_t kAreaFlags = 127;
 //   | 1+12   | 1+78       | 2  | 1 | 2  | 1+36      | 1+8     | 2   | 1  | 1  |
 //   +--------+------------+----+---+----+-----------+---------+-----+----+----+
 constexpr StringField kFileName{0, 12};
-constexpr StringField kDescription{13, 78};
+constexpr StringField kDescription{13, kDescriptionLength};
 constexpr size_t kDownloads = 92;
 constexpr size_t kBlocks = 95;
-constexpr StringField kUploadedBy{97, 36};
+constexpr StringField kUploadedBy{97, kUploadedByLength};
 constexpr StringField kUploadDate{134, 8};
 constexpr size_t kUploadDay = 143;
 constexpr size_t kStatusFlags = 145;

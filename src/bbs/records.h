@@ -46,6 +46,15 @@ std::array<uint8_t, kAreaRecordSize> EncodeAreaRecord(const AreaRecord& record);
 
 // ---- .DIR file entries ------------------------------------------------------------------
 constexpr size_t kFileEntrySize = 147;
+// The longest texts the Description and UploadedBy fields hold.
+constexpr size_t kDescriptionLength = 78;
+constexpr size_t kUploadedByLength = 36;
+constexpr int64_t kBlockSize = 128;  // Blocks counts blocks of this many bytes
+// A 16-bit field (Blocks, the header's entry count, a day number) holds a value too large
+// for it as 65535, never wrapped round to a small one.
+inline uint16_t Held16(int64_t value) {
+  return static_cast<uint16_t>(value < 0 ? 0 : value > UINT16_MAX ? UINT16_MAX : value);
+}
 struct FileEntry {
   std::array<uint8_t, kFileEntrySize> raw{};  // as read; encoding starts from these
   std::string FileName;                       // 0, 12 characters, PadFileName form "FILES   .BBS"

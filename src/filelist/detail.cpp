@@ -124,8 +124,7 @@ void EditDescription() {
 
 void RefreshBlocks() {
   const int64_t size = DiskSize();
-  bbs::WorkingRecord.Blocks =
-      size > 0 ? static_cast<uint16_t>(std::min<int64_t>(size / 128 + 1, 65535)) : 0;
+  bbs::WorkingRecord.Blocks = size > 0 ? bbs::Held16(size / bbs::kBlockSize + 1) : 0;
   ShowValue(12, SizeText(size, "Offline    "));
   const uint16_t blocks = bbs::WorkingRecord.Blocks;
   ShowValue(11, tui::LeftJustify(blocks ? std::to_string(blocks) : "Offline", 11, ' '));

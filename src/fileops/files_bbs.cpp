@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr size_t kNameColumns = 12;
-constexpr size_t kDescriptionWidth = 78;
 constexpr char kCtrlZ = '\x1A';
 
 bool LacksDescription(const bbs::FileEntry& entry) {
@@ -130,7 +129,7 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
     if (LacksDescription(entry)) {
       const std::string description = LookupDescription(index, entry.FileName);
       if (description != ".") {
-        entry.Description = description.substr(0, kDescriptionWidth);
+        entry.Description = description.substr(0, bbs::kDescriptionLength);
         const auto bytes = bbs::EncodeFileEntry(entry);
         std::copy(bytes.begin(), bytes.end(), &new_image[record * bbs::kFileEntrySize]);
         ++result.added;

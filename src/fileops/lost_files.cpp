@@ -18,10 +18,6 @@ namespace fileops {
 
 namespace {
 
-constexpr int64_t kBlockSize = 128;
-constexpr size_t kDescriptionWidth = 78;
-constexpr size_t kUploaderWidth = 36;
-
 void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
   const std::vector<uint8_t> image = ReadDirImage(dir);
   for (int32_t record = 1; record < ImageRecords(image); ++record) {
@@ -67,16 +63,16 @@ bool IsListed(const ListedNames& listed, std::string_view disk_name) {
 
 uint16_t LostFileBlocks(int64_t size) {
   if (size <= 0) return 0;
-  return static_cast<uint16_t>(std::clamp<int64_t>(size / kBlockSize, 1, UINT16_MAX));
+  return std::max<uint16_t>(bbs::Held16(size / bbs::kBlockSize), 1);
 }
 
 bbs::FileEntry LostFileEntry(std::string_view disk_name, int64_t size,
                              std::string_view description) {
   bbs::FileEntry entry = bbs::BlankFileEntry();
   entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
-  entry.Description = std::string(description.substr(0, kDescriptionWidth));
+  entry.Description = std::string(description.substr(0, bbs::kDescriptionLength));
   entry.Blocks = LostFileBlocks(size);
-  entry.UploadedBy = bbs::SysopName.substr(0, kUploaderWidth);
+  entry.UploadedBy = bbs::SysopName.substr(0, bbs::kUploadedByLength);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   return entry;

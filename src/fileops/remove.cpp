@@ -140,9 +140,7 @@ bool ReadWorkingEntry(int32_t record) {
 }
 
 uint16_t BlocksForSize(int64_t size) {
-  // A 16-bit field: a file of 8 MiB or more is recorded as 65535 blocks, never wrapped
-  // round to a small size.
-  return static_cast<uint16_t>(std::clamp<int64_t>(size / 128, 0, UINT16_MAX));
+  return bbs::Held16(size / bbs::kBlockSize);
 }
 
 void DeleteIfExists(std::string_view dos_path) {
