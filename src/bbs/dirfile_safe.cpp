@@ -3,14 +3,21 @@
 // write behind a rollback journal, and the recovery that whoever opens a list runs first.
 //
 // The journal NAME.DJ$ beside NAME.DIR, little-endian:
-//   0   8 bytes  "MVJRNL1" and 1Ah
+//   0   8 bytes  "MVJRNL2" and 1Ah
 //   8   8 bytes  the list's length in bytes when the journal was written
-//   16  4 bytes  m, the number of records held
-//   20  m times  4 bytes record number, then the record's 147 original bytes
-//   end 4 bytes  FNV-1a hash of every byte before it
-// A journal of any other length or hash was cut off while it was written: the list had
-// not been touched yet, and the journal is deleted.
+//   16  4 bytes  m, the number of runs of neighbouring records held
+//   20  m times  4 bytes first record number, 4 bytes count c, then the c records'
+//                original bytes (147 each)
+//   end 8 bytes  Check64 of every byte before it
+// A journal of any other length or check was cut off while it was written: the list had
+// not been touched yet, and the journal is deleted. The first form, "MVJRNL1", held m
+// single records (4 bytes number, 147 bytes) and ended in a 4-byte FNV-1a hash; a crash
+// under an earlier MORVEL may have left one, and it is rolled back the same way. Once the
+// list's new records are on the disk, the magic is overwritten with "MVJRNL-" and 1Ah
+// before the journal is deleted: should the deletion be lost, the check fails and the
+// journal goes unread.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "bbs/dirfile.h"
@@ -21,20 +28,72 @@ namespace bbs {
 namespace {
 
 constexpr size_t kRecord = kFileEntrySize;
-constexpr char kJournalMagic[8] = {'M', 'V', 'J', 'R', 'N', 'L', '1', '\x1A'};
+constexpr char kJournalMagic[8] = {'M', 'V', 'J', 'R', 'N', 'L', '2', '\x1A'};
+constexpr char kJournalMagicV1[8] = {'M', 'V', 'J', 'R', 'N', 'L', '1', '\x1A'};
 constexpr size_t kJournalHead = 20;
-constexpr size_t kJournalItem = 4 + kRecord;
+constexpr size_t kRunHead = 8;
+constexpr size_t kV1Item = 4 + kRecord;
+// Journal bytes gathered before a write; a longer run goes out straight from the image.
+constexpr size_t kStage = 64 * 1024;
 // Records read and written at a time by the rebuild.
 constexpr int32_t kChunkRecords = 512;
-
-void AppendLe(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 uint32_t Fnv1a(const uint8_t* p, size_t n) {
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
   return h;
+}
+
+// A 64-bit check over a stream of bytes that may arrive in pieces of any size. It takes
+// 32 bytes at a time in four lanes that do not wait on each other, so a journal of 5 MB is
+// checked in a fraction of a millisecond (FNV-1a, a byte at a time, took five).
+struct Check64 {
+  static constexpr uint64_t kP1 = 0x9E3779B185EBCA87u, kP2 = 0xC2B2AE3D27D4EB4Fu,
+                            kP3 = 0x165667B19E3779F9u;
+  uint64_t lane[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
+  uint8_t carry[32] = {};
+  size_t carried = 0;
+  uint64_t length = 0;
+
+  static uint64_t Round(uint64_t lane, uint64_t word) {
+    return std::rotl(lane + word * kP2, 31) * kP1;
+  }
+  void Block(const uint8_t* p) {
+    for (int k = 0; k < 4; ++k) lane[k] = Round(lane[k], dos::Le64(p + 8 * k));
+  }
+  void Add(const uint8_t* p, size_t n) {
+    length += n;
+    if (carried > 0) {
+      const size_t take = std::min(n, sizeof carry - carried);
+      std::memcpy(carry + carried, p, take);
+      carried += take;
+      p += take;
+      n -= take;
+      if (carried < sizeof carry) return;
+      Block(carry);
+      carried = 0;
+    }
+    for (; n >= sizeof carry; p += sizeof carry, n -= sizeof carry) Block(p);
+    std::memcpy(carry, p, n);
+    carried = n;
+  }
+  uint64_t Value() const {
+    Check64 end = *this;
+    std::memset(end.carry + carried, 0, sizeof carry - carried);
+    end.Block(end.carry);
+    uint64_t h = std::rotl(end.lane[0], 1) + std::rotl(end.lane[1], 7) +
+                 std::rotl(end.lane[2], 12) + std::rotl(end.lane[3], 18);
+    h ^= length;
+    h = (h ^ (h >> 33)) * kP2;
+    h = (h ^ (h >> 29)) * kP3;
+    return h ^ (h >> 32);
+  }
+};
+
+uint64_t Check64Of(const uint8_t* p, size_t n) {
+  Check64 check;
+  check.Add(p, n);
+  return check.Value();
 }
 
 // The path with the extension of its last component replaced.
@@ -62,39 +121,121 @@ int WriteAt(dos::File& file, int64_t offset, const uint8_t* bytes, size_t n) {
   return written == n ? dos::kOk : dos::kWriteFault;
 }
 
-// Record numbers whose bytes differ in two images of equal length.
-std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// Record numbers whose new bytes differ from the old ones; `new_records[k]` points at
+// record k's new bytes.
+std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
+                                     const std::vector<const uint8_t*>& new_records) {
   std::vector<uint32_t> changed;
-  for (size_t at = 0; at + kRecord <= a.size(); at += kRecord) {
-    if (std::memcmp(&a[at], &b[at], kRecord) != 0) changed.push_back(at / kRecord);
+  for (size_t k = 0; k < new_records.size() && (k + 1) * kRecord <= old_bytes.size(); ++k) {
+    if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) {
+      changed.push_back(static_cast<uint32_t>(k));
+    }
   }
   return changed;
 }
 
-// Writes the given records of an image over the list, each run of neighbours in one write.
-int WriteRecordsOf(dos::File& file, const std::vector<uint8_t>& image,
-                   const std::vector<uint32_t>& records) {
+// Where each record of an image starts.
+std::vector<const uint8_t*> RecordsOf(const std::vector<uint8_t>& image) {
+  std::vector<const uint8_t*> records(image.size() / kRecord);
+  for (size_t k = 0; k < records.size(); ++k) records[k] = &image[k * kRecord];
+  return records;
+}
+
+// Record numbers in rising order as runs of neighbours: {first, count}.
+std::vector<std::pair<uint32_t, uint32_t>> RunsOf(const std::vector<uint32_t>& records) {
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
   for (size_t k = 0; k < records.size();) {
     size_t end = k + 1;
     while (end < records.size() && records[end] == records[end - 1] + 1) ++end;
-    const size_t at = static_cast<size_t>(records[k]) * kRecord;
-    if (int e = WriteAt(file, at, &image[at], (end - k) * kRecord)) return e;
+    runs.emplace_back(records[k], static_cast<uint32_t>(end - k));
     k = end;
+  }
+  return runs;
+}
+
+// Writes the given records (rising numbers) over the list, record k's bytes from
+// `source(k)`: each run of neighbours gathered in a stage and written in large pieces.
+// The disk is set to work on every megabyte as it is written, so that the flush which
+// follows waits for little more than the last one.
+template <typename Source>
+int WriteRecordsOf(dos::File& file, const std::vector<uint32_t>& records, Source source) {
+  constexpr size_t kStageRecords = 1024;
+  constexpr size_t kFlushStep = 1 << 20;
+  std::vector<uint8_t> stage;
+  stage.reserve(kStageRecords * kRecord);
+  size_t unflushed = 0;
+  for (const auto& [first, count] : RunsOf(records)) {
+    if (int e = dos::TrySeek(file, int64_t{first} * int64_t{kRecord})) return e;
+    for (uint32_t k = first, end = first + count; k < end;) {
+      stage.clear();
+      for (; k < end && stage.size() < kStageRecords * kRecord; ++k) {
+        const uint8_t* bytes = source(k);
+        stage.insert(stage.end(), bytes, bytes + kRecord);
+      }
+      size_t written = 0;
+      if (int e = dos::TryWrite(file, stage.data(), stage.size(), &written)) return e;
+      if (written != stage.size()) return dos::kWriteFault;
+      if ((unflushed += written) >= kFlushStep) {
+        dos::StartFlush(file);
+        unflushed = 0;
+      }
+    }
   }
   return dos::kOk;
 }
 
-std::vector<uint8_t> JournalBytes(int64_t list_length, const std::vector<uint8_t>& old_bytes,
-                                  const std::vector<uint32_t>& records) {
-  std::vector<uint8_t> out(kJournalMagic, kJournalMagic + sizeof kJournalMagic);
-  AppendLe(out, static_cast<uint64_t>(list_length), 8);
-  AppendLe(out, records.size(), 4);
-  for (uint32_t r : records) {
-    AppendLe(out, r, 4);
-    out.insert(out.end(), &old_bytes[r * kRecord], &old_bytes[r * kRecord] + kRecord);
+// The journal's bytes on their way to the file: small pieces gathered in a stage, a long
+// run written straight from the list's image, the check kept over all of them.
+struct JournalSink {
+  dos::File& file;
+  Check64 check;
+  std::vector<uint8_t> stage;
+  int error = dos::kOk;
+
+  void Write(const uint8_t* p, size_t n) {
+    size_t written = 0;
+    if (error == dos::kOk) error = dos::TryWrite(file, p, n, &written);
+    if (error == dos::kOk && written != n) error = dos::kWriteFault;
   }
-  AppendLe(out, Fnv1a(out.data(), out.size()), 4);
-  return out;
+  void Drain() {
+    if (!stage.empty()) Write(stage.data(), stage.size());
+    stage.clear();
+  }
+  void Put(const uint8_t* p, size_t n) {
+    check.Add(p, n);
+    PutUnchecked(p, n);
+  }
+  void PutUnchecked(const uint8_t* p, size_t n) {
+    if (stage.size() + n > kStage) Drain();
+    if (n >= kStage) return Write(p, n);
+    stage.insert(stage.end(), p, p + n);
+  }
+};
+
+// Writes the journal of `records` (in rising order) of the image `old_bytes` into a new,
+// empty file.
+int WriteJournal(dos::File& file, int64_t list_length, const std::vector<uint8_t>& old_bytes,
+                 const std::vector<uint32_t>& records) {
+  const auto runs = RunsOf(records);
+  JournalSink sink{file, {}, {}};
+  sink.stage.reserve(kStage);
+  uint8_t head[kJournalHead];
+  std::memcpy(head, kJournalMagic, sizeof kJournalMagic);
+  dos::StoreLe64(head + 8, static_cast<uint64_t>(list_length));
+  dos::StoreLe32(head + 16, static_cast<uint32_t>(runs.size()));
+  sink.Put(head, sizeof head);
+  for (const auto& [first, count] : runs) {
+    uint8_t run_head[kRunHead];
+    dos::StoreLe32(run_head, first);
+    dos::StoreLe32(run_head + 4, count);
+    sink.Put(run_head, sizeof run_head);
+    sink.Put(&old_bytes[static_cast<size_t>(first) * kRecord], count * kRecord);
+  }
+  uint8_t tail[8];
+  dos::StoreLe64(tail, sink.check.Value());
+  sink.PutUnchecked(tail, sizeof tail);
+  sink.Drain();
+  return sink.error;
 }
 
 // A whole journal taken apart; false for one that was cut off or is not a journal.
@@ -102,25 +243,54 @@ struct Journal {
   int64_t list_length = 0;
   std::vector<uint32_t> records;
   std::vector<uint8_t> image;  // record k's original bytes at k * kRecord
-};
-bool ParseJournal(const std::vector<uint8_t>& bytes, Journal& journal) {
-  if (bytes.size() < kJournalHead + 4 ||
-      std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
-    return false;
+
+  // Takes record r's original bytes; false for a record past the list's length then,
+  // which no journal of ours holds.
+  bool Hold(uint64_t r, const uint8_t* bytes) {
+    if ((r + 1) * kRecord > static_cast<uint64_t>(list_length)) return false;
+    records.push_back(static_cast<uint32_t>(r));
+    if (image.size() < (r + 1) * kRecord) image.resize((r + 1) * kRecord);
+    std::memcpy(&image[r * kRecord], bytes, kRecord);
+    return true;
   }
+};
+
+bool ParseJournalV1(const std::vector<uint8_t>& bytes, Journal& journal) {
   const uint32_t m = dos::Le32(&bytes[16]);
-  if (bytes.size() != kJournalHead + static_cast<uint64_t>(m) * kJournalItem + 4 ||
+  if (bytes.size() != kJournalHead + static_cast<uint64_t>(m) * kV1Item + 4 ||
       Fnv1a(bytes.data(), bytes.size() - 4) != dos::Le32(&bytes[bytes.size() - 4])) {
     return false;
   }
-  journal.list_length = static_cast<int64_t>(dos::Le64(&bytes[8]));
-  for (size_t at = kJournalHead; at + 4 < bytes.size(); at += kJournalItem) {
-    const uint32_t r = dos::Le32(&bytes[at]);
-    journal.records.push_back(r);
-    if (journal.image.size() < (r + 1) * kRecord) journal.image.resize((r + 1) * kRecord);
-    std::memcpy(&journal.image[r * kRecord], &bytes[at + 4], kRecord);
+  for (size_t at = kJournalHead; at + 4 < bytes.size(); at += kV1Item) {
+    if (!journal.Hold(dos::Le32(&bytes[at]), &bytes[at + 4])) return false;
   }
   return true;
+}
+
+bool ParseJournal(const std::vector<uint8_t>& bytes, Journal& journal) {
+  if (bytes.size() < kJournalHead + 4) return false;
+  journal.list_length = static_cast<int64_t>(dos::Le64(&bytes[8]));
+  if (std::memcmp(bytes.data(), kJournalMagicV1, sizeof kJournalMagicV1) == 0) {
+    return ParseJournalV1(bytes, journal);
+  }
+  if (bytes.size() < kJournalHead + 8 ||
+      std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
+    return false;
+  }
+  const size_t end = bytes.size() - 8;
+  if (Check64Of(bytes.data(), end) != dos::Le64(&bytes[end])) return false;
+  size_t at = kJournalHead;
+  for (uint32_t m = dos::Le32(&bytes[16]); m > 0; --m) {
+    if (end - at < kRunHead) return false;
+    const uint64_t first = dos::Le32(&bytes[at]);
+    const uint64_t count = dos::Le32(&bytes[at + 4]);
+    at += kRunHead;
+    if (count * kRecord > end - at) return false;
+    for (uint64_t k = 0; k < count; ++k, at += kRecord) {
+      if (!journal.Hold(first + k, &bytes[at])) return false;
+    }
+  }
+  return at == end;
 }
 
 int ReadWholeFile(std::string_view dos_path, std::vector<uint8_t>& bytes) {
@@ -149,7 +319,8 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
     for (uint32_t r : journal.records) {
       if (static_cast<int64_t>(r + 1) * static_cast<int64_t>(kRecord) <= end) inside.push_back(r);
     }
-    int error = WriteRecordsOf(list, journal.image, inside);
+    int error = WriteRecordsOf(list, inside,
+                               [&](uint32_t r) { return &journal.image[r * kRecord]; });
     if (error == dos::kOk) error = dos::TryFlush(list);
     dos::Close(list);
     if (error) return error;
@@ -273,33 +444,105 @@ RebuildResult RebuildDirFile(std::string_view dos_path,
   return copy.result;
 }
 
-int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
-                          const std::vector<uint8_t>& new_bytes) {
-  const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_bytes);
-  if (changed.empty()) return dos::kOk;
-  const std::string journal_path = DirJournalPath(dir.file.path);
-  const std::vector<uint8_t> journal = JournalBytes(dos::Size(dir.file), old_bytes, changed);
-  dos::File file;
-  if (int e = dos::Create(journal_path, file)) return e;
-  int error = WriteAt(file, 0, journal.data(), journal.size());
-  if (error == dos::kOk) error = dos::TryFlush(file);
-  dos::Close(file);
-  if (error == dos::kOk) error = dos::FlushFolderOf(journal_path);
+namespace {
+
+// Written over the magic of a journal whose list has all its new records on the disk: a
+// journal that reads so is deleted unread, whether or not its own deletion was saved.
+constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
+
+// Writes the journal of `records` of the image whole and flushed, its name saved in its
+// folder, and leaves it open. On failure nothing is left behind.
+int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
+                     const std::vector<uint32_t>& records, PendingJournal& pending) {
+  if (int e = dos::Create(pending.path, pending.file)) return e;
+  int error = WriteJournal(pending.file, list_length, old_bytes, records);
+  if (error == dos::kOk) error = dos::TryFlush(pending.file);
+  if (error == dos::kOk) error = dos::FlushFolderOf(pending.path);
   if (error) {
-    // The list was not touched yet.
-    DeleteFlushed(journal_path);
+    dos::Close(pending.file);
+    DeleteFlushed(pending.path);
     return error;
   }
-  error = WriteRecordsOf(dir.file, new_bytes, changed);
-  if (error == dos::kOk) error = dos::TryFlush(dir.file);
-  if (error == dos::kOk) error = DeleteFlushed(journal_path);
+  pending.open = true;
+  return dos::kOk;
+}
+
+// Marks the journal ended once the list's new records are on the disk, then deletes it.
+// Should the mark not be saved, the journal's deletion is (with a flush of its folder).
+int EndJournal(PendingJournal& pending) {
+  size_t written = 0;
+  int error = dos::TrySeek(pending.file, 0);
+  if (error == dos::kOk) {
+    error = dos::TryWrite(pending.file, kJournalEnded, sizeof kJournalEnded, &written);
+  }
+  if (error == dos::kOk && written != sizeof kJournalEnded) error = dos::kWriteFault;
+  if (error == dos::kOk) error = dos::TryFlushData(pending.file);
+  dos::Close(pending.file);
+  pending.open = false;
+  if (error != dos::kOk) return DeleteFlushed(pending.path);
+  // Left behind, an ended journal is deleted by the next open.
+  dos::Delete(pending.path);
+  return dos::kOk;
+}
+
+// Once the journal is written: the changed records, their flush, the journal's end.
+int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8_t>& old_bytes,
+                  const std::vector<const uint8_t*>& new_records,
+                  const std::vector<uint32_t>& changed) {
+  if (pending.writer.joinable()) pending.writer.join();
+  // A journal that could not be written left nothing behind, and the list was not touched.
+  if (pending.error) return pending.error;
+  int error = WriteRecordsOf(dir.file, changed, [&](uint32_t k) { return new_records[k]; });
+  if (error == dos::kOk) error = dos::TryFlushData(dir.file);
+  if (error == dos::kOk) error = EndJournal(pending);
   if (error == dos::kOk) return dos::kOk;
+  if (pending.open) {
+    dos::Close(pending.file);
+    pending.open = false;
+  }
   // Put the old bytes back now; should that fail too, the journal stays for the next open.
-  if (WriteRecordsOf(dir.file, old_bytes, changed) == dos::kOk &&
+  if (WriteRecordsOf(dir.file, changed,
+                     [&](uint32_t k) { return &old_bytes[k * kRecord]; }) == dos::kOk &&
       dos::TryFlush(dir.file) == dos::kOk) {
-    DeleteFlushed(journal_path);
+    DeleteFlushed(pending.path);
   }
   return error;
+}
+
+}  // namespace
+
+int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
+                          const std::vector<uint8_t>& new_bytes) {
+  return WriteRecordsJournaled(dir, old_bytes, RecordsOf(new_bytes));
+}
+
+int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
+                          const std::vector<const uint8_t*>& new_records) {
+  const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_records);
+  if (changed.empty()) return dos::kOk;
+  PendingJournal pending;
+  pending.path = DirJournalPath(dir.file.path);
+  pending.error = WriteJournalFile(dos::Size(dir.file), old_bytes, changed, pending);
+  return FinishJournal(dir, pending, old_bytes, new_records, changed);
+}
+
+void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
+                         PendingJournal& pending) {
+  pending.path = DirJournalPath(dir.file.path);
+  pending.started = true;
+  const int64_t list_length = dos::Size(dir.file);
+  pending.writer = std::jthread([&pending, &old_bytes, list_length] {
+    std::vector<uint32_t> every(old_bytes.size() / kRecord);
+    for (size_t k = 0; k < every.size(); ++k) every[k] = static_cast<uint32_t>(k);
+    pending.error = WriteJournalFile(list_length, old_bytes, every, pending);
+  });
+}
+
+int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
+                         const std::vector<uint8_t>& old_bytes,
+                         const std::vector<const uint8_t*>& new_records) {
+  return FinishJournal(dir, pending, old_bytes, new_records,
+                       ChangedRecords(old_bytes, new_records));
 }
 
 int RecoverDirFile(std::string_view dos_path) {

@@ -22,6 +22,14 @@ inline void StoreLe16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+  StoreLe16(p, static_cast<uint16_t>(v));
+  StoreLe16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+inline void StoreLe64(uint8_t* p, uint64_t v) {
+  StoreLe32(p, static_cast<uint32_t>(v));
+  StoreLe32(p + 4, static_cast<uint32_t>(v >> 32));
+}
 
 inline void AppendLe16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xFF);

@@ -137,6 +137,13 @@ void Flush(File& file);
 // The same, reporting: 29 when the data may not have reached the disk (39 for a full
 // disk). Safe writes need this before they make the new data the file of record.
 int TryFlush(File& file);
+// TryFlush for bytes written over a file's existing bytes (fdatasync): the data reaches
+// the disk without waiting for the times to be written; a length that grew is pushed too.
+int TryFlushData(File& file);
+// Starts pushing what was written to the file to the disk and returns at once, so that
+// other work goes on meanwhile; a TryFlush later waits only for the rest. A hint only:
+// nothing is reported, and nothing is sure to be on the disk until the flush.
+void StartFlush(File& file);
 // Makes a name's creation, rename or deletion survive a power cut: an fsync of the folder
 // that holds the path's last component. 29 on failure (39 for a full disk), 3 for a
 // missing folder.
@@ -232,7 +239,7 @@ int64_t FolderScans();
 
 // ---- Fault injection (tests) --------------------------------------------------------
 // Every change the layer makes on a disk first passes an injection point: a create, a
-// write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, FlushFolderOf and the folder
+// write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, TryFlushData, FlushFolderOf and the folder
 // flushes of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a plan to
 // make the Nth point fail with a DOS error, or to end the process there as a crash would,
 // and so proves that a write path leaves every file whole wherever it is cut off.

@@ -274,11 +274,25 @@ void Flush(File& file) {
   if (int e = TryFlush(file)) FatalDiskError(e, file.path);
 }
 
-int TryFlush(File& file) {
+namespace {
+int SyncReporting(File& file, int (*sync)(int)) {
   if (int e = FaultPoint(FaultOp::kFlush)) return e;
   // Files that cannot be synced (pipes, some special files) have nothing to push.
-  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return IoError(errno, true);
+  if (sync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return IoError(errno, true);
   return kOk;
+}
+}  // namespace
+
+int TryFlush(File& file) {
+  return SyncReporting(file, ::fsync);
+}
+
+int TryFlushData(File& file) {
+  return SyncReporting(file, ::fdatasync);
+}
+
+void StartFlush(File& file) {
+  ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int CopyPermissions(const File& model, File& file) {

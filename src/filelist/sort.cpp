@@ -111,20 +111,29 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes;
   bbs::ReadRecordBytes(dir, 0, records, old_bytes);
-  const SortRun run = SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending);
+  // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
+  // was, to be put back whole by whoever opens it next. When the records will move, the
+  // journal is written while the method works out how.
+  bbs::PendingJournal journal;
+  const SortRun run = SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending,
+                                  [&] {
+                                    if (!request.dry_run) {
+                                      bbs::BeginJournaledWrite(dir, old_bytes, journal);
+                                    }
+                                  });
 
-  std::vector<uint8_t> new_bytes = old_bytes;
-  for (int32_t k = 1; k <= n; ++k) {
-    std::memcpy(&new_bytes[k * kRecord], &old_bytes[(run.order[k - 1] + 1) * kRecord], kRecord);
-  }
+  // The new list, record by record, as places in the old one.
+  std::array<uint8_t, kRecord> header{};
+  std::vector<const uint8_t*> new_records(static_cast<size_t>(records));
   if (records > 0) {
-    bbs::StoreEntryCount(new_bytes.data(), n);
-    outcome.header_fixed = std::memcmp(old_bytes.data(), new_bytes.data(), kRecord) != 0;
+    std::memcpy(header.data(), old_bytes.data(), kRecord);
+    bbs::StoreEntryCount(header.data(), n);
+    outcome.header_fixed = std::memcmp(old_bytes.data(), header.data(), kRecord) != 0;
+    new_records[0] = header.data();
   }
   for (int32_t k = 1; k <= n; ++k) {
-    if (std::memcmp(&old_bytes[k * kRecord], &new_bytes[k * kRecord], kRecord) != 0) {
-      ++outcome.moved;
-    }
+    new_records[k] = &old_bytes[(run.order[k - 1] + 1) * kRecord];
+    if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
   }
   outcome.entries = n;
   outcome.method = run.method;
@@ -132,11 +141,11 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   outcome.insertions = run.insertions;
   if (request.dry_run) return;
 
-  // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
-  // was, to be put back whole by whoever opens it next.
-  if (int error = bbs::WriteRecordsJournaled(dir, old_bytes, new_bytes)) {
-    dos::FatalDiskError(error, dir.file.path);
-  }
+  // Records already in order journal only what changes (a header to correct, if any).
+  const int error = journal.started
+                        ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records)
+                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records);
+  if (error) dos::FatalDiskError(error, dir.file.path);
 }
 
 // The spinner as the record-by-record method would leave it.

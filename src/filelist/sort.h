@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bbs/areas_data.h"
@@ -32,7 +33,10 @@ struct SortRun {
 };
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending);
 // The same over n records of kFileEntrySize bytes in a row, read in place.
-SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending);
+// `before_moves` is called once the method knows it will move records (the list is not in
+// order already), before it works out the moves.
+SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
+                    const std::function<void()>& before_moves = {});
 
 // The sort of one area's list, for the screens and the batch command alike; it never draws.
 struct SortRequest {

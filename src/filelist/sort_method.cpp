@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -323,9 +324,26 @@ std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending) {
 }
 
 // The method over the keys of the entries.
-SortRun SortByKeys(const Keys& keys, size_t count, bool descending) {
+SortRun SortByKeys(const Keys& keys, size_t count, bool descending,
+                   const std::function<void()>& before_moves) {
   Sorter s;
   const auto n = static_cast<int32_t>(count);
+  // In order or reversed (equal neighbours allowed), told from the keys themselves: a
+  // list already in order costs no ranking.
+  bool in_order = true, reversed = true;
+  for (int32_t k = 0; k + 1 < n && (in_order || reversed); ++k) {
+    int c = std::memcmp(keys.Of(k), keys.Of(k + 1), keys.width);
+    if (descending) c = -c;
+    if (c > 0) in_order = false;
+    if (c < 0) reversed = false;
+  }
+  if (in_order) {
+    s.run.method = SortMethod::kNothing;
+    s.run.order.resize(count);
+    for (int32_t k = 0; k < n; ++k) s.run.order[k] = k;
+    return std::move(s.run);
+  }
+  if (before_moves) before_moves();
   s.rank = Ranks(keys, count, descending);
   s.at.resize(count + 1);
   s.ranked.resize(count + 1);
@@ -333,14 +351,7 @@ SortRun SortByKeys(const Keys& keys, size_t count, bool descending) {
     s.at[k] = k - 1;
     s.ranked[k] = s.rank[k - 1];
   }
-  bool in_order = true, reversed = true;
-  for (int32_t k = 1; k < n && (in_order || reversed); ++k) {
-    if (!s.After(k, k + 1, true)) reversed = false;
-    if (!s.Before(k, k + 1, true)) in_order = false;
-  }
-  if (in_order) {
-    s.run.method = SortMethod::kNothing;
-  } else if (reversed) {
+  if (reversed) {
     s.run.method = SortMethod::kReverse;
     s.Reverse(n);
   } else {
@@ -366,14 +377,15 @@ SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, boo
     return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
                               e.Blocks,   e.UploadDay,   e.FilePoints};
   });
-  return SortByKeys(keys, entries.size(), descending);
+  return SortByKeys(keys, entries.size(), descending, {});
 }
 
-SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending) {
+SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
+                    const std::function<void()>& before_moves) {
   const size_t count = static_cast<size_t>(std::max(n, 0));
   const Keys keys = KeysOf(
       count, key, [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); });
-  return SortByKeys(keys, count, descending);
+  return SortByKeys(keys, count, descending, before_moves);
 }
 
 }  // namespace filelist

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bbs/dirfile.h"
+#include "dos/bytes.h"
 #include "filelist/sort_dir_files.h"
 #include "support/bbs_fixture.h"
 #include "support/faults.h"
@@ -70,9 +71,11 @@ class DirFileSafeTest : public BbsTest {
     EXPECT_FALSE(Beside("DT$"));
   }
   // Runs op cut off at every point of every kind, then the next open; the list must be
-  // exactly `before` or exactly `after`.
+  // exactly `before` or exactly `after`. `check` looks at what a failed point left, before
+  // the next open.
   void EveryPoint(const std::function<int()>& op, const std::string& before,
-                  const std::string& after, const std::function<void()>& check = {}) {
+                  const std::string& after,
+                  const std::function<void(const testing_support::ChildEnd&)>& check = {}) {
     const int points = CountFaultPoints([&] { op(); });
     Fresh();
     ASSERT_GT(points, 0);
@@ -84,7 +87,7 @@ class DirFileSafeTest : public BbsTest {
         const auto end = RunInChild(op, FaultPlan{FaultOp::kAny, n, action, dos::kDiskFull});
         if (action == FaultAction::kFail) {
           EXPECT_TRUE(end.ending == Ending::kFinished || end.ending == Ending::kFatal);
-          if (check) check();
+          if (check) check(end);
         } else {
           EXPECT_EQ(end.ending, Ending::kStopped);
         }
@@ -113,9 +116,8 @@ TEST_F(DirFileSafeTest, ARebuildCutOffAnywhereLeavesTheOldListOrTheNew) {
   kept.erase(kept.begin() + 4);
   kept.erase(kept.begin() + 1);
   // A failure reports its error, leaves the list as it was and takes its new file away.
-  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(kept), [&] {
-    EXPECT_FALSE(Beside("DT$"));
-  });
+  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(kept),
+             [&](const testing_support::ChildEnd&) { EXPECT_FALSE(Beside("DT$")); });
 }
 
 TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
@@ -231,13 +233,17 @@ TEST_F(DirFileSafeTest, AJournaledWriteCutOffAnywhereLeavesTheOldListOrTheNew) {
   const std::string before = DirBytes(entries, 0);
   std::reverse(entries.begin(), entries.end());
   const std::string after = DirBytes(entries);
-  // A failure reports its error with the list as it was, even before the next open.
+  // A failure reports its error with the list as it was, even before the next open; one
+  // met after the new records are on the disk (ending the journal) is got round and
+  // reports success.
   EveryPoint(
       [&] {
         WriteHostFile("PLX/AREA.DIR", before);
         return WriteReversed();
       },
-      before, after, [&] { EXPECT_EQ(List(), before); });
+      before, after, [&](const testing_support::ChildEnd& end) {
+        EXPECT_EQ(List(), end.code == 0 ? after : before) << "returned " << end.code;
+      });
 }
 
 TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
@@ -258,6 +264,42 @@ TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
   struct stat st_after;
   ASSERT_EQ(::stat(Host("PLX/AREA.DIR").c_str(), &st_after), 0);
   EXPECT_EQ(st_after.st_ino, st_before.st_ino);
+}
+
+// A journal of the first form, as an earlier MORVEL wrote it: single records, FNV-1a.
+std::string FirstFormJournal(const std::string& list, const std::vector<uint32_t>& records) {
+  std::string out("MVJRNL1\x1A", 8);
+  for (int i = 0; i < 8; ++i) out += static_cast<char>(static_cast<uint64_t>(list.size()) >> 8 * i);
+  dos::AppendLe32(out, static_cast<uint32_t>(records.size()));
+  for (uint32_t r : records) {
+    dos::AppendLe32(out, r);
+    out += list.substr(r * kFileEntrySize, kFileEntrySize);
+  }
+  uint32_t h = 2166136261u;
+  for (unsigned char c : out) h = (h ^ c) * 16777619u;
+  dos::AppendLe32(out, h);
+  return out;
+}
+
+TEST_F(DirFileSafeTest, AJournalAnEarlierVersionLeftIsRolledBackAndAnEndedOneIsNot) {
+  const std::string before = List();
+  auto reversed = SixEntries();
+  std::reverse(reversed.begin(), reversed.end());
+  const std::string after = ListBytes(reversed);
+  // Cut off with records 1 to 3 written: the first form puts them back.
+  WriteHostFile("PLX/AREA.DIR", after.substr(0, 4 * kFileEntrySize) + before.substr(4 * kFileEntrySize));
+  WriteHostFile("PLX/AREA.DJ$", FirstFormJournal(before, {1, 2, 3, 4, 5, 6}));
+  OpenNext();
+  EXPECT_EQ(List(), before);
+
+  // Ended: the list holds its new records, and the journal goes unread.
+  ASSERT_EQ(WriteReversed(), 0);
+  ASSERT_EQ(List(), after);
+  std::string ended = FirstFormJournal(before, {1, 2, 3, 4, 5, 6});
+  ended.replace(0, 8, std::string("MVJRNL-\x1A", 8));
+  WriteHostFile("PLX/AREA.DJ$", ended);
+  OpenNext();
+  EXPECT_EQ(List(), after);
 }
 
 TEST_F(DirFileSafeTest, ABackupACrashLeftIsRestoredNeverDeleted) {

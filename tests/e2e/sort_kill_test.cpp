@@ -1,4 +1,4 @@
-// The real binary killed with SIGKILL while it sorts a 60,000-entry list, at several
+// The real binary killed with SIGKILL while it sorts a 250,000-entry list, at several
 // moments: after recovery the list holds every entry exactly once, in its old order or
 // sorted.
 #include <gtest/gtest.h>
@@ -26,7 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kEntries = 60000;
+// More entries than a header counts, so that the sort lasts long enough for the kills to
+// land in each of its steps.
+constexpr int kEntries = 250000;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,13 +47,13 @@ std::string Encoded(const bbs::FileEntry& e) {
   return std::string(raw.begin(), raw.end());
 }
 
-// The header and 60,000 entries with distinct names in shuffled order.
+// The header and the entries with distinct names in shuffled order.
 std::string BigList() {
   std::vector<int> numbers(kEntries);
   for (int i = 0; i < kEntries; ++i) numbers[i] = i;
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7041994));
   bbs::FileEntry header = bbs::BlankFileEntry();
-  header.Blocks = kEntries;
+  header.Blocks = 65535;
   std::string out = Encoded(header);
   for (int n : numbers) {
     bbs::FileEntry e = bbs::BlankFileEntry();
@@ -191,7 +193,9 @@ TEST_F(SortKill, AKilledSortLosesNothing) {
       std::this_thread::sleep_for(std::chrono::milliseconds(moment.delay_ms));
       ASSERT_EQ(::kill(pid, SIGKILL), 0);
       s.WaitFor("[morvel exit");
-      in_place += fs::exists(Journal()) && ReadFile(List()) != original;
+      // A journal marked ended (its list was whole and new) does not count.
+      in_place += fs::exists(Journal()) && ReadFile(Journal()).substr(0, 7) != "MVJRNL-" &&
+                  ReadFile(List()) != original;
     }
     // The next open puts the list back.
     dos::ClearDrives();
