@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,15 @@ const Fixture& TheFixture() {
     auto raw = bbs::EncodeFileEntry(header);
     f.dir_bytes.assign(raw.begin(), raw.end());
     f.points_bytes = f.dir_bytes;
+    // Random names that differ, as the files of one folder do.
+    std::set<std::string> used;
     for (int i = 0; i < kEntries; ++i) {
-      std::string base;
-      for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) base += alphabet[rng() % 37];
-      const std::string name = base + "." + std::string(1, alphabet[rng() % 26]) + "IP";
+      std::string name;
+      do {
+        std::string base;
+        for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) base += alphabet[rng() % 37];
+        name = base + "." + std::string(1, alphabet[rng() % 26]) + "IP";
+      } while (!used.insert(name).second);
       names += name + "\n";
       bbs::FileEntry e = bbs::BlankFileEntry();
       e.FileName = bbs::PadFileName(name);

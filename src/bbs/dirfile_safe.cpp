@@ -35,6 +35,8 @@ constexpr size_t kRunHead = 8;
 constexpr size_t kV1Item = 4 + kRecord;
 // Journal bytes gathered before a write; a longer run goes out straight from the image.
 constexpr size_t kStage = 64 * 1024;
+// How much is written before the disk is set to work on it.
+constexpr size_t kFlushStep = 1 << 20;
 // Records read and written at a time by the rebuild.
 constexpr int32_t kChunkRecords = 512;
 
@@ -154,13 +156,11 @@ std::vector<std::pair<uint32_t, uint32_t>> RunsOf(const std::vector<uint32_t>& r
 }
 
 // Writes the given records (rising numbers) over the list, record k's bytes from
-// `source(k)`: each run of neighbours gathered in a stage and written in large pieces.
-// The disk is set to work on every megabyte as it is written, so that the flush which
-// follows waits for little more than the last one.
+// `source(k)`: each run of neighbours gathered in a stage and written in large pieces,
+// the disk set to work on every megabyte as it is written.
 template <typename Source>
 int WriteRecordsOf(dos::File& file, const std::vector<uint32_t>& records, Source source) {
   constexpr size_t kStageRecords = 1024;
-  constexpr size_t kFlushStep = 1 << 20;
   std::vector<uint8_t> stage;
   stage.reserve(kStageRecords * kRecord);
   size_t unflushed = 0;
@@ -192,10 +192,17 @@ struct JournalSink {
   std::vector<uint8_t> stage;
   int error = dos::kOk;
 
+  // A megabyte at a time, the disk set to work on each as it is written, so that the
+  // journal's flush waits for little more than the last one.
   void Write(const uint8_t* p, size_t n) {
-    size_t written = 0;
-    if (error == dos::kOk) error = dos::TryWrite(file, p, n, &written);
-    if (error == dos::kOk && written != n) error = dos::kWriteFault;
+    for (size_t done = 0; done < n && error == dos::kOk;) {
+      const size_t piece = std::min(n - done, kFlushStep);
+      size_t written = 0;
+      error = dos::TryWrite(file, p + done, piece, &written);
+      if (error == dos::kOk && written != piece) error = dos::kWriteFault;
+      done += piece;
+      if (piece == kFlushStep) dos::StartFlush(file);
+    }
   }
   void Drain() {
     if (!stage.empty()) Write(stage.data(), stage.size());
@@ -481,7 +488,7 @@ int EndJournal(PendingJournal& pending) {
   pending.open = false;
   if (error != dos::kOk) return DeleteFlushed(pending.path);
   // Left behind, an ended journal is deleted by the next open.
-  dos::Delete(pending.path);
+  dos::DeleteInBackground(pending.path);
   return dos::kOk;
 }
 

@@ -155,6 +155,14 @@ void Close(File& file);
 
 // A folder or a read-only file gives 5, as on DOS.
 int Delete(std::string_view dos_path);
+// The same for a file that nothing needs any more, whose removal from the disk may finish
+// after this returns (the host takes milliseconds over a file of megabytes): it runs on a
+// thread of its own, and the next look into any folder through the layer, or the end of
+// the program, waits for it. Nothing is reported of the host's deletion itself.
+int DeleteInBackground(std::string_view dos_path);
+// Waits for such a deletion, for code about to change the host's folders without the
+// layer (ClearDrives does it too).
+void WaitForBackgroundDeletes();
 // Within one drive, across folders too; onto an existing name 5 (except a change of
 // case of the same file's name), to another drive or host file system 17. An existing
 // file never gets replaced, even one that appears meanwhile.

@@ -191,6 +191,7 @@ bool MapDrives(std::string_view spec, std::string* error) {
 }
 
 void ClearDrives() {
+  WaitForBackgroundDeletes();
   State() = LayerState{};
   StartFolder().clear();
   ForgetAllFolders();

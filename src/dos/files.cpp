@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include "dos/dos.h"
@@ -321,16 +322,56 @@ void Close(File& file) {
   if (::close(fd) != 0 && errno != EINTR) FatalDiskError(IoError(errno, true), file.path);
 }
 
-int Delete(std::string_view dos_path) {
-  Resolved r;
+namespace {
+
+// The file that may be deleted, resolved, once the deletion's injection point is passed.
+int Deletable(std::string_view dos_path, Resolved& r) {
   struct stat st;
   if (int e = Existing(dos_path, r, st)) return e;
   // As on DOS, neither a folder nor a read-only file is deleted.
   if (S_ISDIR(st.st_mode) || (AttributesOf(st) & kReadOnly)) return kAccessDenied;
-  if (int e = FaultPoint(FaultOp::kDelete)) return e;
+  return FaultPoint(FaultOp::kDelete);
+}
+
+struct BackgroundDelete {
+  std::string folder, host;
+  std::jthread worker;  // joined at the end of the program at the latest
+};
+BackgroundDelete& PendingDelete() {
+  static BackgroundDelete pending;
+  return pending;
+}
+
+}  // namespace
+
+void internal::SettleDeletes() {
+  BackgroundDelete& pending = PendingDelete();
+  if (!pending.worker.joinable()) return;
+  pending.worker.join();
+  NoteChange(pending.folder, pending.host);
+}
+
+void WaitForBackgroundDeletes() {
+  SettleDeletes();
+}
+
+int Delete(std::string_view dos_path) {
+  Resolved r;
+  if (int e = Deletable(dos_path, r)) return e;
   const int error = ::unlink(r.host.c_str()) != 0 ? ErrorFromErrno(errno) : kOk;
   NoteChange(r.parent, r.host);
   return error;
+}
+
+int DeleteInBackground(std::string_view dos_path) {
+  Resolved r;
+  // Resolving settles the deletion before this one.
+  if (int e = Deletable(dos_path, r)) return e;
+  BackgroundDelete& pending = PendingDelete();
+  pending.folder = r.parent;
+  pending.host = r.host;
+  pending.worker = std::jthread([host = r.host] { ::unlink(host.c_str()); });
+  return kOk;
 }
 
 int Rename(std::string_view from, std::string_view to) {

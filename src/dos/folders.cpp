@@ -93,6 +93,7 @@ bool Scan(const std::string& folder, const struct stat& st, FolderNames& out) {
 }
 
 const FolderNames* Current(const std::string& folder) {
+  SettleDeletes();
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     Cache().erase(folder);

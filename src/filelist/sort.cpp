@@ -115,37 +115,37 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   // was, to be put back whole by whoever opens it next. When the records will move, the
   // journal is written while the method works out how.
   bbs::PendingJournal journal;
-  const SortRun run = SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending,
-                                  [&] {
-                                    if (!request.dry_run) {
-                                      bbs::BeginJournaledWrite(dir, old_bytes, journal);
-                                    }
-                                  });
-
-  // The new list, record by record, as places in the old one.
-  std::array<uint8_t, kRecord> header{};
-  std::vector<const uint8_t*> new_records(static_cast<size_t>(records));
-  if (records > 0) {
-    std::memcpy(header.data(), old_bytes.data(), kRecord);
-    bbs::StoreEntryCount(header.data(), n);
-    outcome.header_fixed = std::memcmp(old_bytes.data(), header.data(), kRecord) != 0;
-    new_records[0] = header.data();
-  }
-  for (int32_t k = 1; k <= n; ++k) {
-    new_records[k] = &old_bytes[(run.order[k - 1] + 1) * kRecord];
-    if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
-  }
+  SortHooks hooks;
+  hooks.before_moves = [&] {
+    if (!request.dry_run) bbs::BeginJournaledWrite(dir, old_bytes, journal);
+  };
+  hooks.with_order = [&](const std::vector<int32_t>& order) {
+    // The new list, record by record, as places in the old one.
+    std::array<uint8_t, kRecord> header{};
+    std::vector<const uint8_t*> new_records(static_cast<size_t>(records));
+    if (records > 0) {
+      std::memcpy(header.data(), old_bytes.data(), kRecord);
+      bbs::StoreEntryCount(header.data(), n);
+      outcome.header_fixed = std::memcmp(old_bytes.data(), header.data(), kRecord) != 0;
+      new_records[0] = header.data();
+    }
+    for (int32_t k = 1; k <= n; ++k) {
+      new_records[k] = &old_bytes[(order[k - 1] + 1) * kRecord];
+      if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
+    }
+    if (request.dry_run) return;
+    // Records already in order journal only what changes (a header to correct, if any).
+    const int error = journal.started
+                          ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records)
+                          : bbs::WriteRecordsJournaled(dir, old_bytes, new_records);
+    if (error) dos::FatalDiskError(error, dir.file.path);
+  };
+  const SortRun run =
+      SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending, hooks);
   outcome.entries = n;
   outcome.method = run.method;
   outcome.exchanges = run.exchanges;
   outcome.insertions = run.insertions;
-  if (request.dry_run) return;
-
-  // Records already in order journal only what changes (a header to correct, if any).
-  const int error = journal.started
-                        ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records)
-                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records);
-  if (error) dos::FatalDiskError(error, dir.file.path);
 }
 
 // The spinner as the record-by-record method would leave it.

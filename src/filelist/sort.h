@@ -32,11 +32,18 @@ struct SortRun {
   int64_t insertions = 0;  // front insertion passes
 };
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending);
+// What a caller does while the method runs: `before_moves` once the method knows it will
+// move records (the list is not in order already), before it works out the moves;
+// `with_order` exactly once, with the final order, as soon as that is known. For a
+// quicksort over keys that all differ that is before the count of exchanges, which is
+// worked out meanwhile on a thread of its own.
+struct SortHooks {
+  std::function<void()> before_moves;
+  std::function<void(const std::vector<int32_t>& order)> with_order;
+};
 // The same over n records of kFileEntrySize bytes in a row, read in place.
-// `before_moves` is called once the method knows it will move records (the list is not in
-// order already), before it works out the moves.
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
-                    const std::function<void()>& before_moves = {});
+                    const SortHooks& hooks = {});
 
 // The sort of one area's list, for the screens and the batch command alike; it never draws.
 struct SortRequest {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -293,7 +294,7 @@ uint64_t KeyWord(const uint8_t* key, size_t width, size_t from) {
 // Dense ranks of the entries' key values, turned round for descending order. The keys are
 // ordered on their first sixteen bytes as two integers (a whole name with its length), and
 // on the rest, where there is any, with memcmp.
-std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending) {
+std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending, bool* all_differ) {
   constexpr size_t kWords = 16;
   const size_t tail_width = keys.width > kWords ? keys.width - kWords : 0;
   struct Item {
@@ -320,72 +321,118 @@ std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending) {
     if (k > 0 && compare(items[k - 1], items[k]) != 0) ++r;
     rank[items[k].index] = descending ? -r : r;
   }
+  *all_differ = static_cast<size_t>(r) + 1 == n;
   return rank;
 }
 
-// The method over the keys of the entries.
-SortRun SortByKeys(const Keys& keys, size_t count, bool descending,
-                   const std::function<void()>& before_moves) {
+// Two entries' compared values: the order of their keys' bytes (a text before any that
+// goes on from it), or of their numbers.
+int CompareEntries(const bbs::FileEntryView& a, const bbs::FileEntryView& b, SortKey key) {
+  if (!IsTextKey(key)) {
+    const uint16_t x = NumberOf(a, key), y = NumberOf(b, key);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  return TextOf(a, key).substr(0, 255).compare(TextOf(b, key).substr(0, 255));
+}
+
+// Whether the entries are in order, and whether in reverse order (equal neighbours allowed
+// in both), told from the records themselves: a list already in order costs no keys.
+struct Lie {
+  bool in_order = true, reversed = true;
+};
+template <typename ViewAt>
+Lie LieOf(size_t n, SortKey key, bool descending, ViewAt view_at) {
+  Lie lie;
+  if (n < 2) return lie;
+  bbs::FileEntryView next = view_at(0);
+  for (size_t k = 0; k + 1 < n && (lie.in_order || lie.reversed); ++k) {
+    const bbs::FileEntryView here = next;
+    next = view_at(k + 1);
+    int c = CompareEntries(here, next, key);
+    if (descending) c = -c;
+    if (c > 0) lie.in_order = false;
+    if (c < 0) lie.reversed = false;
+  }
+  return lie;
+}
+
+// The method over the keys of the entries, whose lie is known.
+SortRun SortByKeys(const Keys& keys, size_t count, bool descending, bool reversed,
+                   const SortHooks& hooks) {
   Sorter s;
   const auto n = static_cast<int32_t>(count);
-  // In order or reversed (equal neighbours allowed), told from the keys themselves: a
-  // list already in order costs no ranking.
-  bool in_order = true, reversed = true;
-  for (int32_t k = 0; k + 1 < n && (in_order || reversed); ++k) {
-    int c = std::memcmp(keys.Of(k), keys.Of(k + 1), keys.width);
-    if (descending) c = -c;
-    if (c > 0) in_order = false;
-    if (c < 0) reversed = false;
-  }
-  if (in_order) {
-    s.run.method = SortMethod::kNothing;
-    s.run.order.resize(count);
-    for (int32_t k = 0; k < n; ++k) s.run.order[k] = k;
+  const auto done = [&] {
+    s.run.order.assign(s.at.begin() + 1, s.at.end());
+    if (hooks.with_order) hooks.with_order(s.run.order);
     return std::move(s.run);
-  }
-  if (before_moves) before_moves();
-  s.rank = Ranks(keys, count, descending);
+  };
   s.at.resize(count + 1);
+  for (int32_t k = 1; k <= n; ++k) s.at[k] = k - 1;
+  bool all_differ = false;
+  s.rank = Ranks(keys, count, descending, &all_differ);
   s.ranked.resize(count + 1);
-  for (int32_t k = 1; k <= n; ++k) {
-    s.at[k] = k - 1;
-    s.ranked[k] = s.rank[k - 1];
-  }
+  for (int32_t k = 1; k <= n; ++k) s.ranked[k] = s.rank[k - 1];
   if (reversed) {
     s.run.method = SortMethod::kReverse;
     s.Reverse(n);
-  } else {
-    int32_t p = n - 1;
-    while (p >= 1 && s.Before(p, p + 1, true)) --p;
-    if (static_cast<double>(p) / n < 0.15) {
-      s.run.method = SortMethod::kFrontInsertion;
-      s.FrontInsertion(n, p);
-    } else {
-      s.run.method = SortMethod::kQuicksort;
-      s.Quicksort(n);
-    }
+    return done();
   }
-  s.run.order.assign(s.at.begin() + 1, s.at.end());
+  int32_t p = n - 1;
+  while (p >= 1 && s.Before(p, p + 1, true)) --p;
+  if (static_cast<double>(p) / n < 0.15) {
+    s.run.method = SortMethod::kFrontInsertion;
+    s.FrontInsertion(n, p);
+    return done();
+  }
+  s.run.method = SortMethod::kQuicksort;
+  if (!all_differ || !hooks.with_order) {
+    s.Quicksort(n);
+    return done();
+  }
+  // Keys that all differ have one order, the ranks' own: the caller gets it at once, and
+  // the quicksort's moves, wanted only for their count, are made meanwhile on a thread of
+  // their own.
+  std::vector<int32_t> order(count);
+  for (int32_t i = 0; i < n; ++i) order[descending ? n - 1 + s.rank[i] : s.rank[i]] = i;
+  {
+    std::jthread counter([&s, n] { s.Quicksort(n); });
+    hooks.with_order(order);
+  }
+  s.run.order = std::move(order);
   return std::move(s.run);
+}
+
+// The method over n entries, entry k seen through view_at(k).
+template <typename ViewAt>
+SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at,
+                  const SortHooks& hooks) {
+  const Lie lie = LieOf(n, key, descending, view_at);
+  if (lie.in_order) {
+    SortRun run;
+    run.order.resize(n);
+    for (size_t k = 0; k < n; ++k) run.order[k] = static_cast<int32_t>(k);
+    if (hooks.with_order) hooks.with_order(run.order);
+    return run;
+  }
+  if (hooks.before_moves) hooks.before_moves();
+  return SortByKeys(KeysOf(n, key, view_at), n, descending, lie.reversed, hooks);
 }
 
 }  // namespace
 
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
-  const Keys keys = KeysOf(entries.size(), key, [&](size_t k) {
+  return SortViews(entries.size(), key, descending, [&](size_t k) {
     const bbs::FileEntry& e = entries[k];
     return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
                               e.Blocks,   e.UploadDay,   e.FilePoints};
-  });
-  return SortByKeys(keys, entries.size(), descending, {});
+  }, {});
 }
 
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
-                    const std::function<void()>& before_moves) {
-  const size_t count = static_cast<size_t>(std::max(n, 0));
-  const Keys keys = KeysOf(
-      count, key, [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); });
-  return SortByKeys(keys, count, descending, before_moves);
+                    const SortHooks& hooks) {
+  return SortViews(
+      static_cast<size_t>(std::max(n, 0)), key, descending,
+      [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); }, hooks);
 }
 
 }  // namespace filelist

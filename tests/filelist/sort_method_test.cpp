@@ -222,6 +222,9 @@ TEST(SortMethod, SameOrderAsTheRecordByRecordMethod) {
     for (int i = 0; i < n; ++i) {
       bbs::FileEntry e;
       e.FileName = std::string(words[pick(8)]) + "     .Z" + std::to_string(pick(3));
+      // In the first half names that all differ (a real folder's), which the method may
+      // order from their ranks alone.
+      if (round < 80) e.FileName = std::string(words[pick(8)]) + std::to_string(i) + ".Z";
       e.Description = words[pick(8)];
       e.UploadedBy = words[pick(4)];
       e.Blocks = static_cast<uint16_t>(pick(6) * 1000);
@@ -260,6 +263,30 @@ TEST(SortMethod, SameOrderAsTheRecordByRecordMethod) {
       ASSERT_EQ(entries[run.order[k]].UploadDate, model.rec[k + 1].UploadDate)
           << "round " << round << " position " << k;
     }
+
+    // Over the records as the file holds them, with the hooks the file sort uses: the same
+    // run, the order handed over once, the moves announced only when there are any.
+    std::vector<uint8_t> records;
+    for (const auto& e : entries) {
+      const auto raw = bbs::EncodeFileEntry(e);
+      records.insert(records.end(), raw.begin(), raw.end());
+    }
+    int announced = 0, handed = 0;
+    std::vector<int32_t> handed_order;
+    SortHooks hooks;
+    hooks.before_moves = [&] { ++announced; };
+    hooks.with_order = [&](const std::vector<int32_t>& order) {
+      ++handed;
+      handed_order = order;
+    };
+    const SortRun hooked = SortRecords(records.data(), n, key, descending, hooks);
+    EXPECT_EQ(hooked.order, run.order) << "round " << round;
+    EXPECT_EQ(handed_order, run.order) << "round " << round;
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(announced, run.method == SortMethod::kNothing ? 0 : 1);
+    EXPECT_EQ(hooked.method, run.method);
+    EXPECT_EQ(hooked.exchanges, run.exchanges) << "round " << round;
+    EXPECT_EQ(hooked.insertions, run.insertions);
   }
   for (int m = 0; m < 4; ++m) EXPECT_GT(methods_seen[m], 0) << "method " << m;
 }

@@ -24,6 +24,9 @@ ChildEnd RunInChild(const std::function<int()>& op, std::optional<dos::FaultPlan
   int tags[2];
   if (::pipe(tags) != 0) return {};
   std::fflush(nullptr);
+  // The child gets no threads but the one that forks: a deletion left to the background
+  // here would never end there.
+  dos::WaitForBackgroundDeletes();
   const pid_t pid = ::fork();
   if (pid < 0) return {};
   if (pid == 0) {
@@ -58,6 +61,7 @@ ChildEnd RunInChild(const std::function<int()>& op, std::optional<dos::FaultPlan
 int CountFaultPoints(const std::function<void()>& op, dos::FaultOp kind) {
   dos::SetFaultPlan(dos::FaultPlan{});
   op();
+  dos::WaitForBackgroundDeletes();
   dos::SetFaultPlan(std::nullopt);
   return dos::FaultPointsPassed(kind);
 }

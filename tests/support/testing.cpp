@@ -30,6 +30,7 @@ void DosTest::SetUp() {
 }
 
 void DosTest::TearDown() {
+  dos::WaitForBackgroundDeletes();
   dos::SetToday(std::nullopt);
   dos::SetFaultPlan(std::nullopt);
   std::error_code ec;
