@@ -167,6 +167,11 @@ void Method(benchmark::State& state, bool new_at_front) {
 void MethodGrowth(benchmark::State& state) {
   Method(state, false);
 }
+// The ordering alone over all 32,767 records (what GNU sort does over the names): the keys,
+// their ranks, the order and the count of exchanges, nothing read or written.
+void OrderingAlone(benchmark::State& state) {
+  Method(state, false);
+}
 void FrontInsertionGrowth(benchmark::State& state) {
   Method(state, true);
 }
@@ -211,6 +216,7 @@ BENCHMARK(CpAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
+BENCHMARK(OrderingAlone)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(FrontInsertionGrowth)->Apply(bench_ratios::GrowthSizes);
 
 }  // namespace
@@ -222,6 +228,8 @@ int main(int argc, char** argv) {
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "CpAndSyncOfTheFile", "cp + sync of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
+                                          "GnuSortOfTheNames", "GNU sort of the names", 1.0},
+                                         {"the ordering alone, in memory", "OrderingAlone/32767",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0}});
     bench_ratios::PrintGrowth(reporter, "sort by Name, growth (the .DIR file read and written)",
                               "SortGrowth");

@@ -79,7 +79,7 @@ constexpr size_t kAreaFlags = 127;
 //   |FileName|Description |DLs |?? |Blks|UploadedBy |UplDate  |Day  |Stat|Pts |
 //   | 1+12   | 1+78       | 2  | 1 | 2  | 1+36      | 1+8     | 2   | 1  | 1  |
 //   +--------+------------+----+---+----+-----------+---------+-----+----+----+
-constexpr StringField kFileName{0, 12};
+constexpr StringField kFileName{0, kFileNameLength};
 constexpr StringField kDescription{13, kDescriptionLength};
 constexpr size_t kDownloads = 92;
 constexpr size_t kBlocks = 95;

@@ -46,7 +46,8 @@ std::array<uint8_t, kAreaRecordSize> EncodeAreaRecord(const AreaRecord& record);
 
 // ---- .DIR file entries ------------------------------------------------------------------
 constexpr size_t kFileEntrySize = 147;
-// The longest texts the Description and UploadedBy fields hold.
+// The longest texts the FileName, Description and UploadedBy fields hold.
+constexpr size_t kFileNameLength = 12;
 constexpr size_t kDescriptionLength = 78;
 constexpr size_t kUploadedByLength = 36;
 constexpr int64_t kBlockSize = 128;  // Blocks counts blocks of this many bytes

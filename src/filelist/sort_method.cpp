@@ -61,13 +61,17 @@ bool IsTextKey(SortKey key) {
          key == SortKey::kExt;
 }
 
-// The keys of n entries, entry k seen through view_at(k).
+// Keys are followed by this many spare bytes, so that eight can be loaded from any key.
+constexpr size_t kKeySpare = 8;
+
+// The keys of n entries, entry k seen through view_at(k). `longest_name` is the longest
+// FileName there can be (0: not known, the names are looked at).
 template <typename ViewAt>
-Keys KeysOf(size_t n, SortKey key, ViewAt view_at) {
+Keys KeysOf(size_t n, SortKey key, ViewAt view_at, size_t longest_name) {
   Keys keys;
   if (!IsTextKey(key)) {
     keys.width = 2;
-    keys.bytes.resize(n * keys.width);
+    keys.bytes.resize(n * keys.width + kKeySpare);
     uint8_t* out = keys.bytes.data();
     for (size_t k = 0; k < n; ++k) {
       const uint16_t value = NumberOf(view_at(k), key);
@@ -76,12 +80,17 @@ Keys KeysOf(size_t n, SortKey key, ViewAt view_at) {
     }
     return keys;
   }
-  // Record fields hold at most 255 characters (one length byte).
-  size_t longest = 0;
-  for (size_t k = 0; k < n; ++k) longest = std::max(longest, TextOf(view_at(k), key).size());
+  // Record fields hold at most 255 characters (one length byte). Any width that holds
+  // the longest text orders the keys the same.
+  size_t longest = key == SortKey::kName ? longest_name
+                   : key == SortKey::kExt && longest_name != 0 ? 3
+                                                                : 0;
+  if (longest == 0) {
+    for (size_t k = 0; k < n; ++k) longest = std::max(longest, TextOf(view_at(k), key).size());
+  }
   longest = std::min<size_t>(longest, 255);
   keys.width = longest + 1;
-  keys.bytes.assign(n * keys.width, 0);
+  keys.bytes.assign(n * keys.width + kKeySpare, 0);
   uint8_t* out = keys.bytes.data();
   for (size_t k = 0; k < n; ++k) {
     const std::string_view text = TextOf(view_at(k), key).substr(0, longest);
@@ -286,15 +295,48 @@ struct Sorter {
 
 // The big-endian integer of up to eight key bytes from `from` (zero past the key's end).
 uint64_t KeyWord(const uint8_t* key, size_t width, size_t from) {
+  if (from >= width) return 0;
   uint64_t word = 0;
-  for (size_t b = from; b < from + 8; ++b) word = word << 8 | (b < width ? key[b] : 0);
-  return word;
+  std::memcpy(&word, key + from, 8);  // within the key's neighbours or the spare bytes
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  const size_t have = width - from;
+  return have >= 8 ? word : word & ~(~uint64_t{0} >> (8 * have));
 }
 
-// Dense ranks of the entries' key values, turned round for descending order. The keys are
-// ordered on their first sixteen bytes as two integers (a whole name with its length), and
-// on the rest, where there is any, with memcmp.
+// The dense ranks from items ordered by key, turned round for descending order.
+template <typename Items, typename IndexOf, typename SameKey>
+std::vector<int32_t> RanksOfSorted(const Items& items, bool descending, bool* all_differ,
+                                   IndexOf index_of, SameKey same_key) {
+  std::vector<int32_t> rank(items.size());
+  int32_t r = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k > 0 && !same_key(items[k - 1], items[k])) ++r;
+    rank[index_of(items[k])] = descending ? -r : r;
+  }
+  *all_differ = static_cast<size_t>(r) + 1 == items.size();
+  return rank;
+}
+
+// Dense ranks of the entries' key values, turned round for descending order. Keys of up
+// to 13 bytes (a whole name with its length) are ordered as one 128-bit integer with the
+// entry's index in its last three bytes; longer ones on their first sixteen bytes as two
+// integers, and on the rest with memcmp.
 std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending, bool* all_differ) {
+  constexpr size_t kPackedWidth = 13;
+  constexpr size_t kIndexBits = 24;
+  if (keys.width <= kPackedWidth && n < (size_t{1} << kIndexBits)) {
+    using Packed = unsigned __int128;
+    std::vector<Packed> items(n);
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* key = keys.Of(static_cast<int32_t>(k));
+      items[k] = Packed{KeyWord(key, keys.width, 0)} << 64 | KeyWord(key, keys.width, 8) | k;
+    }
+    std::sort(items.begin(), items.end());
+    return RanksOfSorted(
+        items, descending, all_differ,
+        [](Packed p) { return static_cast<int32_t>(p & ((Packed{1} << kIndexBits) - 1)); },
+        [](Packed a, Packed b) { return a >> kIndexBits == b >> kIndexBits; });
+  }
   constexpr size_t kWords = 16;
   const size_t tail_width = keys.width > kWords ? keys.width - kWords : 0;
   struct Item {
@@ -315,14 +357,9 @@ std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending, bool* al
   };
   std::sort(items.begin(), items.end(),
             [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
-  std::vector<int32_t> rank(n);
-  int32_t r = 0;
-  for (size_t k = 0; k < items.size(); ++k) {
-    if (k > 0 && compare(items[k - 1], items[k]) != 0) ++r;
-    rank[items[k].index] = descending ? -r : r;
-  }
-  *all_differ = static_cast<size_t>(r) + 1 == n;
-  return rank;
+  return RanksOfSorted(
+      items, descending, all_differ, [](const Item& i) { return i.index; },
+      [&](const Item& a, const Item& b) { return compare(a, b) == 0; });
 }
 
 // Two entries' compared values: the order of their keys' bytes (a text before any that
@@ -404,7 +441,7 @@ SortRun SortByKeys(const Keys& keys, size_t count, bool descending, bool reverse
 
 // The method over n entries, entry k seen through view_at(k).
 template <typename ViewAt>
-SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at,
+SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at, size_t longest_name,
                   const SortHooks& hooks) {
   const Lie lie = LieOf(n, key, descending, view_at);
   if (lie.in_order) {
@@ -415,7 +452,7 @@ SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at,
     return run;
   }
   if (hooks.before_moves) hooks.before_moves();
-  return SortByKeys(KeysOf(n, key, view_at), n, descending, lie.reversed, hooks);
+  return SortByKeys(KeysOf(n, key, view_at, longest_name), n, descending, lie.reversed, hooks);
 }
 
 }  // namespace
@@ -425,14 +462,15 @@ SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, boo
     const bbs::FileEntry& e = entries[k];
     return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
                               e.Blocks,   e.UploadDay,   e.FilePoints};
-  }, {});
+  }, 0, {});
 }
 
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
                     const SortHooks& hooks) {
   return SortViews(
       static_cast<size_t>(std::max(n, 0)), key, descending,
-      [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); }, hooks);
+      [&](size_t k) { return bbs::ViewFileEntry(records + k * bbs::kFileEntrySize); },
+      bbs::kFileNameLength, hooks);
 }
 
 }  // namespace filelist
