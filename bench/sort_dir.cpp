@@ -1,7 +1,7 @@
 // Sorting a 32,767-entry .DIR file in random order, by Name, by Size and by Downloads, next to the
 // cost of copying the same file with cp and of GNU sort over a text file of the same names; and
 // the growth of the sort by Name from 1,000 to 32,000 entries. The file is written back in
-// random order before every timed run.
+// random order before every timed run, and flushed: a list at rest, as the BBS's are.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,7 +112,7 @@ void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool 
   }
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(dir, bytes);
+    bench::WriteFileAtRest(dir, bytes);
     state.ResumeTiming();
     filelist::SortTotals totals;
     filelist::SortDirFile(0, key, descending, totals);

@@ -84,9 +84,11 @@ RebuildResult RebuildDirFile(std::string_view dos_path,
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes);
 // The same with record k's new bytes at `new_records[k]` (one pointer per record of
-// `old_bytes`), so that a new order needs no second image.
+// `old_bytes`), so that a new order needs no second image. `changed`, when given, gets the
+// number of records whose bytes differ (also for a failed write).
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
-                          const std::vector<const uint8_t*>& new_records);
+                          const std::vector<const uint8_t*>& new_records,
+                          int32_t* changed = nullptr);
 
 // The same write in two steps, for a caller that knows the records will change before it
 // has worked out how (a sort): Begin starts writing a journal of every record of
@@ -108,7 +110,8 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                          PendingJournal& pending);
 int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<uint8_t>& old_bytes,
-                         const std::vector<const uint8_t*>& new_records);
+                         const std::vector<const uint8_t*>& new_records,
+                         int32_t* changed = nullptr);
 
 // The files a list may have beside it for a moment, in its folder under its base name:
 // NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild

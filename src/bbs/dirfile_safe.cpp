@@ -524,8 +524,10 @@ int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
 }
 
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
-                          const std::vector<const uint8_t*>& new_records) {
+                          const std::vector<const uint8_t*>& new_records,
+                          int32_t* changed_count) {
   const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_records);
+  if (changed_count) *changed_count = static_cast<int32_t>(changed.size());
   if (changed.empty()) return dos::kOk;
   PendingJournal pending;
   pending.path = DirJournalPath(dir.file.path);
@@ -547,9 +549,11 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
 
 int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<uint8_t>& old_bytes,
-                         const std::vector<const uint8_t*>& new_records) {
-  return FinishJournal(dir, pending, old_bytes, new_records,
-                       ChangedRecords(old_bytes, new_records));
+                         const std::vector<const uint8_t*>& new_records,
+                         int32_t* changed_count) {
+  const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_records);
+  if (changed_count) *changed_count = static_cast<int32_t>(changed.size());
+  return FinishJournal(dir, pending, old_bytes, new_records, changed);
 }
 
 int RecoverDirFile(std::string_view dos_path) {

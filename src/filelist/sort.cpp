@@ -129,15 +129,19 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
       outcome.header_fixed = std::memcmp(old_bytes.data(), header.data(), kRecord) != 0;
       new_records[0] = header.data();
     }
-    for (int32_t k = 1; k <= n; ++k) {
-      new_records[k] = &old_bytes[(order[k - 1] + 1) * kRecord];
-      if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
+    for (int32_t k = 1; k <= n; ++k) new_records[k] = &old_bytes[(order[k - 1] + 1) * kRecord];
+    if (request.dry_run) {
+      for (int32_t k = 1; k <= n; ++k) {
+        if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
+      }
+      return;
     }
-    if (request.dry_run) return;
     // Records already in order journal only what changes (a header to correct, if any).
-    const int error = journal.started
-                          ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records)
-                          : bbs::WriteRecordsJournaled(dir, old_bytes, new_records);
+    int32_t changed = 0;
+    const int error =
+        journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, &changed)
+                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, &changed);
+    outcome.moved = changed - (outcome.header_fixed ? 1 : 0);
     if (error) dos::FatalDiskError(error, dir.file.path);
   };
   const SortRun run =

@@ -1,6 +1,9 @@
 // The sorting method over a permutation of the entries. It makes exactly the moves the
 // record-by-record method makes on the file, so equal keys land where that method leaves
 // them; only the cost of a move differs (an index instead of two records on disk).
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -432,7 +435,11 @@ SortRun SortByKeys(const Keys& keys, size_t count, bool descending, bool reverse
   std::vector<int32_t> order(count);
   for (int32_t i = 0; i < n; ++i) order[descending ? n - 1 + s.rank[i] : s.rank[i]] = i;
   {
-    std::jthread counter([&s, n] { s.Quicksort(n); });
+    std::jthread counter([&s, n] {
+      // Behind the caller's work, which waits for the count only at its end.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+      s.Quicksort(n);
+    });
     hooks.with_order(order);
   }
   s.run.order = std::move(order);
