@@ -83,26 +83,28 @@ RebuildResult RebuildDirFile(std::string_view dos_path,
 // is deleted. Returns a DOS error (the list is then as it was).
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes);
-// The same with record k's new bytes at `new_records[k]` (one pointer per record of
-// `old_bytes`), so that a new order needs no second image. `changed`, when given, gets the
-// number of records whose bytes differ (also for a failed write).
+// The numbers of the records whose new bytes differ from `old_bytes`, record k's new bytes
+// at `new_records[k]` (one pointer per record of `old_bytes`): a new order needs no second
+// image.
+std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
+                                     const std::vector<const uint8_t*>& new_records);
+// The same write of new records given so, `changed` their ChangedRecords.
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<const uint8_t*>& new_records,
-                          int32_t* changed = nullptr);
+                          const std::vector<uint32_t>& changed);
 
 // The same write in two steps, for a caller that knows the records will change before it
 // has worked out how (a sort): Begin starts writing a journal of every record of
 // `old_bytes` on a thread of its own and returns at once; Finish waits for it, writes the
-// records that differ from `old_bytes` (record k's new bytes at `new_records[k]`),
+// `changed` records (record k's new bytes at `new_records[k]`, as for ChangedRecords),
 // flushes them and ends the journal. Between the two the caller works in memory only:
 // no use of the DOS layer, and `old_bytes` and `dir` stay as they are. A Begin needs its
-// Finish (with every record unchanged when nothing is to change). Finish returns a DOS
+// Finish (with no record changed when nothing is to change). Finish returns a DOS
 // error (the list is then as it was).
 struct PendingJournal {
   bool started = false;
   std::string path;
   dos::File file;
-  bool open = false;
   int error = 0;
   std::jthread writer;
 };
@@ -111,7 +113,7 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
 int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<uint8_t>& old_bytes,
                          const std::vector<const uint8_t*>& new_records,
-                         int32_t* changed = nullptr);
+                         const std::vector<uint32_t>& changed);
 
 // The files a list may have beside it for a moment, in its folder under its base name:
 // NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild

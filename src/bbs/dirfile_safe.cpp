@@ -123,17 +123,18 @@ int WriteAt(dos::File& file, int64_t offset, const uint8_t* bytes, size_t n) {
   return written == n ? dos::kOk : dos::kWriteFault;
 }
 
-// Record numbers whose new bytes differ from the old ones; `new_records[k]` points at
-// record k's new bytes.
-std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
-                                     const std::vector<const uint8_t*>& new_records) {
-  std::vector<uint32_t> changed;
-  for (size_t k = 0; k < new_records.size() && (k + 1) * kRecord <= old_bytes.size(); ++k) {
-    if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) {
-      changed.push_back(static_cast<uint32_t>(k));
-    }
+// Writes n bytes at the file's position and sets the disk to work on them once a
+// megabyte has gathered (`unflushed` counts it across calls), so that the flush which
+// follows waits for little more than the last one.
+int WriteAhead(dos::File& file, const uint8_t* p, size_t n, size_t& unflushed) {
+  size_t written = 0;
+  if (int e = dos::TryWrite(file, p, n, &written)) return e;
+  if (written != n) return dos::kWriteFault;
+  if ((unflushed += n) >= kFlushStep) {
+    dos::StartFlush(file);
+    unflushed = 0;
   }
-  return changed;
+  return dos::kOk;
 }
 
 // Where each record of an image starts.
@@ -156,8 +157,7 @@ std::vector<std::pair<uint32_t, uint32_t>> RunsOf(const std::vector<uint32_t>& r
 }
 
 // Writes the given records (rising numbers) over the list, record k's bytes from
-// `source(k)`: each run of neighbours gathered in a stage and written in large pieces,
-// the disk set to work on every megabyte as it is written.
+// `source(k)`: each run of neighbours gathered in a stage and written in large pieces.
 template <typename Source>
 int WriteRecordsOf(dos::File& file, const std::vector<uint32_t>& records, Source source) {
   constexpr size_t kStageRecords = 1024;
@@ -172,13 +172,7 @@ int WriteRecordsOf(dos::File& file, const std::vector<uint32_t>& records, Source
         const uint8_t* bytes = source(k);
         stage.insert(stage.end(), bytes, bytes + kRecord);
       }
-      size_t written = 0;
-      if (int e = dos::TryWrite(file, stage.data(), stage.size(), &written)) return e;
-      if (written != stage.size()) return dos::kWriteFault;
-      if ((unflushed += written) >= kFlushStep) {
-        dos::StartFlush(file);
-        unflushed = 0;
-      }
+      if (int e = WriteAhead(file, stage.data(), stage.size(), unflushed)) return e;
     }
   }
   return dos::kOk;
@@ -191,17 +185,15 @@ struct JournalSink {
   Check64 check;
   std::vector<uint8_t> stage;
   int error = dos::kOk;
+  size_t unflushed = 0;
 
-  // A megabyte at a time, the disk set to work on each as it is written, so that the
-  // journal's flush waits for little more than the last one.
+  // A megabyte at most at a time, so that the disk starts on a long run before all of it
+  // is written.
   void Write(const uint8_t* p, size_t n) {
     for (size_t done = 0; done < n && error == dos::kOk;) {
       const size_t piece = std::min(n - done, kFlushStep);
-      size_t written = 0;
-      error = dos::TryWrite(file, p + done, piece, &written);
-      if (error == dos::kOk && written != piece) error = dos::kWriteFault;
+      error = WriteAhead(file, p + done, piece, unflushed);
       done += piece;
-      if (piece == kFlushStep) dos::StartFlush(file);
     }
   }
   void Drain() {
@@ -470,7 +462,6 @@ int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
     DeleteFlushed(pending.path);
     return error;
   }
-  pending.open = true;
   return dos::kOk;
 }
 
@@ -485,7 +476,6 @@ int EndJournal(PendingJournal& pending) {
   if (error == dos::kOk && written != sizeof kJournalEnded) error = dos::kWriteFault;
   if (error == dos::kOk) error = dos::TryFlushData(pending.file);
   dos::Close(pending.file);
-  pending.open = false;
   if (error != dos::kOk) return DeleteFlushed(pending.path);
   // Left behind, an ended journal is deleted by the next open.
   dos::DeleteInBackground(pending.path);
@@ -503,10 +493,7 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
   if (error == dos::kOk) error = dos::TryFlushData(dir.file);
   if (error == dos::kOk) error = EndJournal(pending);
   if (error == dos::kOk) return dos::kOk;
-  if (pending.open) {
-    dos::Close(pending.file);
-    pending.open = false;
-  }
+  dos::Close(pending.file);
   // Put the old bytes back now; should that fail too, the journal stays for the next open.
   if (WriteRecordsOf(dir.file, changed,
                      [&](uint32_t k) { return &old_bytes[k * kRecord]; }) == dos::kOk &&
@@ -518,16 +505,27 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
 
 }  // namespace
 
+std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
+                                     const std::vector<const uint8_t*>& new_records) {
+  std::vector<uint32_t> changed;
+  for (size_t k = 0; k < new_records.size() && (k + 1) * kRecord <= old_bytes.size(); ++k) {
+    if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) {
+      changed.push_back(static_cast<uint32_t>(k));
+    }
+  }
+  return changed;
+}
+
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes) {
-  return WriteRecordsJournaled(dir, old_bytes, RecordsOf(new_bytes));
+  const std::vector<const uint8_t*> new_records = RecordsOf(new_bytes);
+  return WriteRecordsJournaled(dir, old_bytes, new_records,
+                               ChangedRecords(old_bytes, new_records));
 }
 
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<const uint8_t*>& new_records,
-                          int32_t* changed_count) {
-  const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_records);
-  if (changed_count) *changed_count = static_cast<int32_t>(changed.size());
+                          const std::vector<uint32_t>& changed) {
   if (changed.empty()) return dos::kOk;
   PendingJournal pending;
   pending.path = DirJournalPath(dir.file.path);
@@ -550,9 +548,7 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
 int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<uint8_t>& old_bytes,
                          const std::vector<const uint8_t*>& new_records,
-                         int32_t* changed_count) {
-  const std::vector<uint32_t> changed = ChangedRecords(old_bytes, new_records);
-  if (changed_count) *changed_count = static_cast<int32_t>(changed.size());
+                         const std::vector<uint32_t>& changed) {
   return FinishJournal(dir, pending, old_bytes, new_records, changed);
 }
 

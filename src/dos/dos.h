@@ -160,8 +160,9 @@ int Delete(std::string_view dos_path);
 // thread of its own, and the next look into any folder through the layer, or the end of
 // the program, waits for it. Nothing is reported of the host's deletion itself.
 int DeleteInBackground(std::string_view dos_path);
-// Waits for such a deletion, for code about to change the host's folders without the
-// layer (ClearDrives does it too).
+// Waits for such a deletion and takes it into the cached names. Every look into a folder
+// through the layer and ClearDrives call it first; so must code about to change the
+// host's folders without the layer.
 void WaitForBackgroundDeletes();
 // Within one drive, across folders too; onto an existing name 5 (except a change of
 // case of the same file's name), to another drive or host file system 17. An existing

@@ -344,15 +344,11 @@ BackgroundDelete& PendingDelete() {
 
 }  // namespace
 
-void internal::SettleDeletes() {
+void WaitForBackgroundDeletes() {
   BackgroundDelete& pending = PendingDelete();
   if (!pending.worker.joinable()) return;
   pending.worker.join();
   NoteChange(pending.folder, pending.host);
-}
-
-void WaitForBackgroundDeletes() {
-  SettleDeletes();
 }
 
 int Delete(std::string_view dos_path) {

@@ -93,7 +93,8 @@ bool Scan(const std::string& folder, const struct stat& st, FolderNames& out) {
 }
 
 const FolderNames* Current(const std::string& folder) {
-  SettleDeletes();
+  // Nothing sees a name that is on its way out.
+  WaitForBackgroundDeletes();
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     Cache().erase(folder);

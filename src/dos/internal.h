@@ -71,10 +71,6 @@ const std::string& PreferredSpelling(const std::vector<std::string>& spellings,
 // After the layer created, renamed or deleted `host_path` in `folder`: the cached names
 // take in what the folder now holds under that name, and the folder's new stamp.
 void NoteChange(const std::string& folder, const std::string& host_path);
-// Waits for a deletion left to the background (DeleteInBackground) and takes it into
-// the cached names; every look into a folder calls it first, so nothing sees a name that
-// is on its way out.
-void SettleDeletes();
 // Drops what is known of a folder (one that was removed).
 void ForgetFolder(const std::string& folder);
 void ForgetAllFolders();

@@ -130,18 +130,13 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
       new_records[0] = header.data();
     }
     for (int32_t k = 1; k <= n; ++k) new_records[k] = &old_bytes[(order[k - 1] + 1) * kRecord];
-    if (request.dry_run) {
-      for (int32_t k = 1; k <= n; ++k) {
-        if (std::memcmp(&old_bytes[k * kRecord], new_records[k], kRecord) != 0) ++outcome.moved;
-      }
-      return;
-    }
+    const std::vector<uint32_t> changed = bbs::ChangedRecords(old_bytes, new_records);
+    outcome.moved = static_cast<int32_t>(changed.size()) - (outcome.header_fixed ? 1 : 0);
+    if (request.dry_run) return;
     // Records already in order journal only what changes (a header to correct, if any).
-    int32_t changed = 0;
     const int error =
-        journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, &changed)
-                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, &changed);
-    outcome.moved = changed - (outcome.header_fixed ? 1 : 0);
+        journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
+                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
     if (error) dos::FatalDiskError(error, dir.file.path);
   };
   const SortRun run =

@@ -85,9 +85,7 @@ Keys KeysOf(size_t n, SortKey key, ViewAt view_at, size_t longest_name) {
   }
   // Record fields hold at most 255 characters (one length byte). Any width that holds
   // the longest text orders the keys the same.
-  size_t longest = key == SortKey::kName ? longest_name
-                   : key == SortKey::kExt && longest_name != 0 ? 3
-                                                                : 0;
+  size_t longest = key == SortKey::kName ? longest_name : key == SortKey::kExt ? 3 : 0;
   if (longest == 0) {
     for (size_t k = 0; k < n; ++k) longest = std::max(longest, TextOf(view_at(k), key).size());
   }
