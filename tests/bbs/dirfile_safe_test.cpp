@@ -269,7 +269,8 @@ TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
 // A journal of the first form, as an earlier MORVEL wrote it: single records, FNV-1a.
 std::string FirstFormJournal(const std::string& list, const std::vector<uint32_t>& records) {
   std::string out("MVJRNL1\x1A", 8);
-  for (int i = 0; i < 8; ++i) out += static_cast<char>(static_cast<uint64_t>(list.size()) >> 8 * i);
+  dos::AppendLe32(out, static_cast<uint32_t>(list.size()));
+  dos::AppendLe32(out, 0);  // the high half of the list's length
   dos::AppendLe32(out, static_cast<uint32_t>(records.size()));
   for (uint32_t r : records) {
     dos::AppendLe32(out, r);
