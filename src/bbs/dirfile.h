@@ -115,6 +115,28 @@ int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<const uint8_t*>& new_records,
                          const std::vector<uint32_t>& changed);
 
+// ---- Writing beside the running BBS ----
+
+// What AppendRecords did: the DOS error that stopped it, the record number of the first
+// new entry, and how many landed (a whole prefix of `entries`).
+struct AppendResult {
+  int error = 0;
+  int32_t first = -1;
+  int32_t appended = 0;
+};
+// Appends `entries` at the list's true end, as one write with one flush, then writes
+// `header` as record 0 with its Blocks set to the new entry count.
+AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
+                           const FileEntry& header);
+// Reads entry `index` as it stands on the disk now, lets `change` alter it and writes it
+// back in place, flushed. A DOS error; kReadFault when the list holds no such entry.
+int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change);
+// Drops the entries for which `keep(record, entry)` says false from the list at dos_path
+// (record numbers from 1); the list stays the same file. Counts as for RebuildDirFile.
+RebuildResult CompactDirFile(std::string_view dos_path,
+                             const std::function<bool(int32_t, const FileEntry&)>& keep,
+                             const std::function<void(int32_t)>& progress = {});
+
 // The files a list may have beside it for a moment, in its folder under its base name:
 // NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild
 // before it takes the list's place, NAME.BAK the backup of the older remove procedure.

@@ -552,6 +552,46 @@ int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
   return FinishJournal(dir, pending, old_bytes, new_records, changed);
 }
 
+AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
+                           const FileEntry& header) {
+  AppendResult result;
+  for (const FileEntry& entry : entries) {
+    const int32_t at = AppendRecord(dir, entry, &result.error);
+    if (at < 0) break;
+    if (result.first < 0) result.first = at;
+    ++result.appended;
+  }
+  if (RecordCount(dir) > 0) {
+    FileEntry counted = header;
+    counted.Blocks = Held16(RecordCount(dir) - 1);
+    const auto bytes = EncodeFileEntry(counted);
+    if (int e = WriteAt(dir.file, 0, bytes.data(), bytes.size()); e && !result.error) {
+      result.error = e;
+    }
+  }
+  return result;
+}
+
+int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change) {
+  if (index < 1 || index >= RecordCount(dir)) return dos::kReadFault;
+  uint8_t bytes[kRecord];
+  size_t got = 0;
+  const int64_t at = int64_t{index} * int64_t{kRecord};
+  if (int e = dos::TryReadAt(dir.file, at, bytes, kRecord, &got)) return e;
+  if (got != kRecord) return dos::kReadFault;
+  FileEntry entry = DecodeFileEntry(bytes);
+  change(entry);
+  const auto out = EncodeFileEntry(entry);
+  if (int e = WriteAt(dir.file, at, out.data(), out.size())) return e;
+  return dos::TryFlushData(dir.file);
+}
+
+RebuildResult CompactDirFile(std::string_view dos_path,
+                             const std::function<bool(int32_t, const FileEntry&)>& keep,
+                             const std::function<void(int32_t)>& progress) {
+  return RebuildDirFile(dos_path, keep, progress);
+}
+
 int RecoverDirFile(std::string_view dos_path) {
   const std::string backup = DirBackupPath(dos_path);
   bool list_there = Exists(dos_path);

@@ -34,10 +34,11 @@ int64_t FileSizeOf(std::string_view dos_path) {
   return size;
 }
 
-int CopyFile(std::string_view source, std::string_view target) {
+int CopyFile(std::string_view source, std::string_view target, bool replace) {
   // The same file under two spellings (case, "..", a trailing dot, a second link) would
   // be emptied by creating the target, so it is refused by identity, not by text.
   if (source == target || dos::SameFile(source, target)) return 1;
+  if (!replace && FileExists(target)) return 5;
   dos::File in;
   if (OpenForReading(source, in) != dos::kOk) return 2;
   dos::File out;

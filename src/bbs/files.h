@@ -15,8 +15,9 @@ bool FileExists(std::string_view dos_path);
 int64_t FileSizeOf(std::string_view dos_path);
 // 0 copied; 1 source and target are the same file (however spelled: device and inode);
 // 2 source cannot be opened; 3 target cannot be created; 4 read or write failed (disk
-// full; a partial target is deleted). The target is flushed to disk before 0 is reported.
-int CopyFile(std::string_view source, std::string_view target);
+// full; a partial target is deleted); 5 the target name holds another file already (only
+// when `replace` is false). The target is flushed to disk before 0 is reported.
+int CopyFile(std::string_view source, std::string_view target, bool replace = false);
 // Opens a file the program only reads (STATUS.DAT, FBOARDS.DAT, a file to size or copy) in
 // the shared read/write mode, and for reading alone when that is refused with 5 (a
 // read-only file) or 19 (a read-only medium, a CD-ROM). Returns a DOS error.

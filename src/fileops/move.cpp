@@ -93,7 +93,7 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
 
   bool copied = false;
   if (IsPlainFileName(name) && bbs::FileExists(source_file) && !to.area.IsCdRom()) {
-    const int result = bbs::CopyFile(source_file, target_file);
+    const int result = bbs::CopyFile(source_file, target_file, true);
     tui::WriteCentred(11, 11, 1, CopyResultText(result, CopyTexts::kOther));
     if (result != 0) {
       PressAnyKey();

@@ -74,7 +74,7 @@ void OfferRemovedFileActions(const std::string& name) {
   } else if (choice == 2) {
     std::string answer;
     tui::ReadText(2, 16, 45, kMoveQuestion, 1, answer);
-    const int result = bbs::CopyFile(source, bbs::EnsureDirectory(answer) + name);
+    const int result = bbs::CopyFile(source, bbs::EnsureDirectory(answer) + name, true);
     ShowCopyResult(17, result, CopyTexts::kRemove, result == 0 ? 10 : 14);
     if (result == 0) DeleteIfExists(source);
   }
@@ -93,7 +93,7 @@ bool OfferOfflineFileActions(const std::string& name) {
     std::string answer;
     tui::ReadText(11, 18, 35, kMoveQuestion, 0, answer);
     // Here the folder must exist already: it is not created.
-    const int result = bbs::CopyFile(source, bbs::AddBackslash(answer) + name);
+    const int result = bbs::CopyFile(source, bbs::AddBackslash(answer) + name, true);
     ShowCopyResult(20, result, CopyTexts::kOther, 11);
     if (result != 0) {
       PressAnyKey();

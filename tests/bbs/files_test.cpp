@@ -51,7 +51,10 @@ TEST_F(Files, CopyCopiesAndReplaces) {
   WriteHostFile("A/BIG.DAT", big);
   WriteHostFile("B/BIG.DAT", "old contents that are longer than nothing");
   std::filesystem::create_directories(Host("B"));
-  EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT"), 0);
+  // Another file under the target name is kept unless replacing it was asked for.
+  EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT"), 5);
+  EXPECT_EQ(ReadHostFile("B/BIG.DAT"), "old contents that are longer than nothing");
+  EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT", true), 0);
   EXPECT_EQ(ReadHostFile("B/BIG.DAT"), big);
   EXPECT_EQ(ReadHostFile("A/BIG.DAT"), big);
 }
