@@ -75,10 +75,17 @@ int32_t CountFiles() {
   }));
 }
 
+// A counter of the status line fills its whole field, so that no digit of a longer number
+// drawn before stays behind; one wider than the field is shown in units.
+void DrawCounter(int x, int width, int64_t n) {
+  const std::string text = tui::TrimCharacter(tui::FitNumber(n, width), 'L', ' ');
+  tui::WriteAt(x, kStatusRow, 15, 4, tui::LeftJustify(text, width, ' '));
+}
+
 void DrawStatusLine() {
   tui::ClearRect(1, kStatusRow, tui::kColumns, kStatusRow, 14, 4);
   tui::WriteAt(1, kStatusRow, 11, 4, "Files: ");
-  tui::WriteAt(8, kStatusRow, 15, 4, std::to_string(CountFiles()) + "   ");
+  DrawCounter(8, 6, CountFiles());
   tui::WriteAt(49, kStatusRow, 14, 4, "\xB3");
   tui::WriteAt(50, kStatusRow, 11, 4, " Return to Edit ");
   tui::WriteAt(66, kStatusRow, 14, 4, "\xB3");
@@ -87,9 +94,9 @@ void DrawStatusLine() {
 
 void DrawCounters(const tui::PickList& list, const Marks& marks) {
   tui::WriteAt(14, kStatusRow, 11, 4, "Selected: ");
-  tui::WriteAt(24, kStatusRow, 15, 4, std::to_string(list.CurrentIndex) + "  ");
+  DrawCounter(24, 7, list.CurrentIndex);
   tui::WriteAt(31, kStatusRow, 11, 4, "Tagged: ");
-  tui::WriteAt(39, kStatusRow, 15, 4, std::to_string(marks.tagged) + "  ");
+  DrawCounter(39, 10, marks.tagged);
 }
 
 void DrawFrame(const tui::PickList& list, const bbs::AreaRef& area) {

@@ -78,8 +78,8 @@ std::string SizeText(int64_t size) {
 }
 
 std::string FileListRow(const bbs::FileEntry& entry, int64_t size) {
-  // The number keeps its leading digits when it does not fit its three columns.
-  const std::string downloads = std::to_string(entry.Downloads).substr(0, kDownloadsWidth);
+  // A count that does not fit its three columns is shown in units ("1K"), never cut.
+  const std::string downloads = tui::FitNumber(entry.Downloads, kDownloadsWidth);
   // Name and date are padded so that every row keeps its columns, whatever the length
   // bytes of the record say; the row is built in one block of its final size.
   std::string row;
@@ -88,7 +88,7 @@ std::string FileListRow(const bbs::FileEntry& entry, int64_t size) {
   row += ' ';
   row += SizeText(size);
   row += ' ';
-  row += tui::RightJustify(downloads, kDownloadsWidth, ' ');
+  row += downloads;
   row += ' ';
   row += tui::LeftJustify(entry.UploadDate, 8, ' ');
   row += ' ';

@@ -145,6 +145,27 @@ TEST_F(FileListEditorTest, MarksAndCounters) {
   EXPECT_EQ(tui::CellAt(3, 3).attr, tui::Attr(14, 0));
 }
 
+TEST_F(FileListEditorTest, NumbersWiderThanTheirColumnsShowInUnits) {
+  std::vector<bbs::FileEntry> entries = NumberedEntries(3000);
+  const struct {
+    uint16_t downloads;
+    const char* shown;  // columns 25-27
+  } cases[] = {{999, "999"}, {1234, " 1K"}, {65535, "63K"}};
+  for (size_t i = 0; i < std::size(cases); ++i) entries[i].Downloads = cases[i].downloads;
+  WriteEntries(entries);
+  Show({key::Down});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Text(25, 3 + static_cast<int>(i), 4), cases[i].shown + std::string(" "))
+        << cases[i].downloads;
+  }
+  // Back to the first entry from the last: no digit of "3000" stays behind.
+  Show({key::End, key::Home});
+  EXPECT_EQ(Text(14, 25, 17), "Selected: 1      ");
+  EXPECT_EQ(Text(1, 25, 13), "Files: 3000  ");
+  Show({key::Ins, key::Del});
+  EXPECT_EQ(Text(31, 25, 18), "Tagged: 0         ");
+}
+
 TEST_F(FileListEditorTest, KeyBar) {
   WriteEntries(NumberedEntries(2));
   Show({});
