@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/batch_report.h"
@@ -152,6 +153,39 @@ void ExportArea(const bbs::AreaRecord& area, const Options& options, AreaReport&
   }
 }
 
+// The folder exists as a folder (a DOS path ending in a backslash).
+bool FolderExists(const std::string& folder) {
+  const std::string path = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
+  const auto host = dos::HostPath(path);
+  std::error_code ec;
+  return host && std::filesystem::is_directory(*host, ec);
+}
+
+// The area's download folder and the folder of its list are there before any work: one
+// missing (a disk not mounted) fails the area by name instead of being made empty behind
+// the sysop's back. Only check --create makes them, as it makes the lists it reports.
+bool FoldersThere(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
+  const std::string download = bbs::EnsureDirectory(area.DownloadPath);
+  const std::string list = report.dir.substr(0, report.dir.rfind('\\') + 1);
+  std::vector<std::string> folders = {download};
+  if (list != download) folders.push_back(list);
+  for (const std::string& folder : folders) {
+    if (FolderExists(folder)) continue;
+    if (options.command != Command::kCheck || !options.create) {
+      Fail(report, dos::kPathNotFound, folder);
+      return false;
+    }
+    const int error =
+        options.dry_run ? dos::kOk : dos::MakeDirectory(folder.substr(0, folder.size() - 1));
+    if (error != dos::kOk) {
+      Fail(report, error, folder);
+      return false;
+    }
+    report.notes.push_back(folder + (options.dry_run ? " would be created" : " created"));
+  }
+  return true;
+}
+
 struct CommandWork {
   Command command;
   void (*work)(const bbs::AreaRecord& area, const Options& options, AreaReport& report);
@@ -165,12 +199,18 @@ constexpr CommandWork kWork[] = {
 };
 
 // The same rules as the start-up screen, but a BBS that cannot be found is a command-line
-// error, and no folder is made on the way (a mistyped --bbs stays a mistake).
-void FindBbs(const std::optional<std::string>& bbs_dir) {
+// error, no folder is made on the way (a mistyped --bbs stays a mistake), and with no BBS
+// named and no drive mapped the host is not searched from "/": that finds whatever
+// installation lies first, not necessarily the sysop's. Gives the BBS main directory.
+std::string FindBbs(const Options& options, const std::optional<std::string>& bbs_dir) {
   bbs::MakeMissingFolders = false;
   bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
   if (bbs_dir) {
     bbs::FboardsDirectory = bbs::EnsureDirectory(*bbs_dir);
+  } else if (!DrivesNamed(options)) {
+    CommandLineError(
+        "no BBS named: give its main directory with --bbs DIR or MORVEL_BBS=DIR, or map "
+        "drives with --drive X=FOLDER or MORVEL_DRIVES to have them searched");
   } else {
     const auto found = SearchDrivesForBbs();
     if (!found) CommandLineError("no P.L.X. BBS found on any mapped drive (use --bbs DIR)");
@@ -186,6 +226,7 @@ void FindBbs(const std::optional<std::string>& bbs_dir) {
     CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
+  return main_dir.size() > 3 ? main_dir.substr(0, main_dir.size() - 1) : main_dir;
 }
 
 // Area numbers as the area list shows them, each once, in the order given.
@@ -221,7 +262,7 @@ struct Progress {
 }  // namespace
 
 int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
-  FindBbs(bbs_dir);
+  const std::string main_dir = FindBbs(options, bbs_dir);
   const std::vector<int> chosen = ChosenAreas(options);
   const CommandWork& work =
       *std::find_if(std::begin(kWork), std::end(kWork),
@@ -232,8 +273,8 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   report.dry_run = options.dry_run;
   report.show_dir = work.show_dir;
   report.notes_name = work.notes_name;
-  // Opening an area makes its folders, as on the screens, but only in a run that writes.
-  bbs::MakeMissingFolders = CommandWrites(options.command) && !options.dry_run;
+  report.bbs = main_dir;
+  report.bbs_host = dos::HostPath(main_dir).value_or("");
   dos::SetFatalHandler([](int error, const std::string& file) { throw AreaStop{error, file}; });
 
   const Progress progress;
@@ -249,7 +290,9 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
       area_report.name = bbs::StripColourCodes(area.AreaName);
       try {
         area_report.dir = bbs::DirFilePath(area);
-        work.work(area, options, area_report);
+        if (options.command == Command::kAreas || FoldersThere(area, options, area_report)) {
+          work.work(area, options, area_report);
+        }
       } catch (const AreaStop& stop) {
         Fail(area_report, stop.error, stop.file);
       }

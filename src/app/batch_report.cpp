@@ -55,9 +55,10 @@ std::string ErrorText(const AreaReport& area) {
          area.error_file;
 }
 
-std::string JsonString(const std::string& cp437) {
+// A code page 437 text, or with cp437 false a host path, whose bytes go out as they are.
+std::string JsonString(const std::string& text, bool cp437 = true) {
   std::string out = "\"";
-  for (const char c : tui::Cp437ToUtf8(cp437)) {
+  for (const char c : cp437 ? tui::Cp437ToUtf8(text) : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -102,6 +103,7 @@ std::vector<std::pair<std::string, int64_t>> BatchReport::Totals() const {
 }
 
 void WritePlain(const BatchReport& report, std::ostream& out) {
+  out << "BBS main directory " << tui::Cp437ToUtf8(report.bbs) << " (" << report.bbs_host << ")\n";
   for (const AreaReport& a : report.areas) {
     out << tui::RightJustify(std::to_string(a.number), 4, ' ') << " " << tui::Cp437ToUtf8(a.name)
         << ": ";
@@ -128,7 +130,8 @@ void WritePlain(const BatchReport& report, std::ostream& out) {
 }
 
 void WriteJson(const BatchReport& report, std::ostream& out) {
-  out << "{\"command\": " << JsonString(report.command)
+  out << "{\"command\": " << JsonString(report.command) << ", \"bbs\": " << JsonString(report.bbs)
+      << ", \"bbs_host\": " << JsonString(report.bbs_host, false)
       << ", \"dry_run\": " << (report.dry_run ? "true" : "false") << ",\n \"areas\": [";
   for (size_t i = 0; i < report.areas.size(); ++i) {
     const AreaReport& a = report.areas[i];

@@ -24,6 +24,8 @@ struct AreaReport {
 
 struct BatchReport {
   std::string command;
+  std::string bbs;       // the BBS main directory worked on, as a DOS path
+  std::string bbs_host;  // ... and the host folder it stands for
   bool dry_run = false;
   bool show_dir = false;             // the plain lines name the .DIR file (the area listing)
   std::string notes_name = "notes";  // the JSON name of the notes ("missing" for the listing)

@@ -52,6 +52,7 @@ constexpr KeyName kKeyNames[] = {
     {"date", filelist::SortKey::kDate},
     {"downloads", filelist::SortKey::kDownloads},
     {"uploader", filelist::SortKey::kOwner},
+    {"owner", filelist::SortKey::kOwner},  // the word the screens use
     {"ext", filelist::SortKey::kExt},
     {"points", filelist::SortKey::kPoints},
 };
@@ -104,7 +105,8 @@ const OptionRow kOptionRows[] = {
      [](Options& o, const std::string& v) { o.drives.push_back(v); }},
     {"--bbs", "DIR", Takes::kValue, kAnywhere,
      "the BBS main directory (the one holding STATUS.DAT), as a DOS\n"
-     "path or a host path inside a mapped drive; the same as BBSDIR.",
+     "path or a host path inside a mapped drive; the same as BBSDIR.\n"
+     "Without either, MORVEL_BBS=DIR is used.",
      [](Options& o, const std::string& v) {
        if (o.bbs_dir) CommandLineError("only one BBS directory may be given");
        o.bbs_dir = v;
@@ -130,7 +132,9 @@ const OptionRow kOptionRows[] = {
     {"--all", "", Takes::kNothing, kCommands, "work on every area.",
      [](Options& o, const std::string&) { o.all = true; }},
     {"--key", "K", Takes::kValue, Bit(Command::kSort),
-     "sort key: name description size date downloads uploader ext points.", SetKey},
+     "sort key: name description size date downloads uploader (or\n"
+     "owner) ext points.",
+     SetKey},
     {"--descending", "", Takes::kNothing, Bit(Command::kSort),
      "sort from the largest value down (else ascending).",
      [](Options& o, const std::string&) { o.descending = true; }},
@@ -165,6 +169,13 @@ const CommandRow* FindCommand(const std::string& word) {
     if (word == row.name) return &row;
   }
   return nullptr;
+}
+
+// A bare word that is neither a command nor a path (no "/", "\\", ":" or "."), and names
+// no folder here, is a mistyped command rather than a BBS directory.
+bool MistypedCommand(const std::string& word) {
+  std::error_code ec;
+  return word.find_first_of("/\\:.") == std::string::npos && !std::filesystem::exists(word, ec);
 }
 
 const CommandRow& RowOf(Command command) {
@@ -206,7 +217,9 @@ std::string HelpText() {
       "\n"
       "MORVEL, the P.L.X. File Area Manager, works on a P.L.X. BBS 2.6d installation.\n"
       "BBSDIR is the BBS main directory (the one holding STATUS.DAT), as a DOS path (C:\\PLX)\n"
-      "or a host path inside a mapped drive. Without it every drive is searched.\n"
+      "or a host path inside a mapped drive; without it MORVEL_BBS=DIR is used. Naming none,\n"
+      "the screens search every drive; a command searches only the drives that --drive or\n"
+      "MORVEL_DRIVES maps.\n"
       "\n"
       "Commands (they draw nothing and ask nothing; for scripts and the nightly event):\n";
   for (const CommandRow& row : kCommandRows) {
@@ -247,6 +260,8 @@ Options ParseCommandLine(int argc, char** argv) {
     if (arg.size() < 2 || arg[0] != '-') {
       if (const CommandRow* row = FindCommand(arg); row && options.command == Command::kNone) {
         options.command = row->command;
+      } else if (options.command == Command::kNone && MistypedCommand(arg)) {
+        CommandLineError("unknown command " + arg + " (see morvel --help)");
       } else {
         positional.push_back(arg);
       }
@@ -287,6 +302,17 @@ Options ParseCommandLine(int argc, char** argv) {
     CommandLineError("sort needs --key K (one of: " + KeyWords() + ")");
   }
   return options;
+}
+
+std::optional<std::string> NamedBbs(const Options& options) {
+  if (options.bbs_dir) return options.bbs_dir;
+  if (const char* env = std::getenv("MORVEL_BBS"); env && *env) return std::string(env);
+  return std::nullopt;
+}
+
+bool DrivesNamed(const Options& options) {
+  const char* env = std::getenv("MORVEL_DRIVES");
+  return !options.drives.empty() || (env && *env);
 }
 
 void SetUpDrives(const Options& options) {

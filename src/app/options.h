@@ -47,6 +47,10 @@ bool CommandWrites(Command command);
 
 // One line on standard error ("morvel: ..."), exit code 2.
 [[noreturn]] void CommandLineError(const std::string& message);
+// The BBS main directory the sysop named: --bbs or the argument, else MORVEL_BBS.
+std::optional<std::string> NamedBbs(const Options& options);
+// True when --drive or MORVEL_DRIVES maps the drives (else C: is the host root).
+bool DrivesNamed(const Options& options);
 // Maps the drives from --drive or MORVEL_DRIVES (else C: is the host root) and adopts the
 // host's current directory; a bad map is a command-line error.
 void SetUpDrives(const Options& options);

@@ -104,8 +104,8 @@ int Main(int argc, char** argv) {
     bbs_dir = demo.bbs_dir_dos;
     if (demo.created)
       std::cout << "morvel: demo installation created in " << options.demo_folder << "\n";
-  } else if (options.bbs_dir) {
-    bbs_dir = BbsDirectoryArgument(*options.bbs_dir);
+  } else if (const auto named = NamedBbs(options)) {
+    bbs_dir = BbsDirectoryArgument(*named);
   }
   if (options.command != Command::kNone) return RunBatch(options, bbs_dir);
 

@@ -303,6 +303,7 @@ TEST_F(Batch, MistakesAreOneLineAndExitCodeTwo) {
       {{"sort", "--area", "x1", "--key", "name"}, "--area needs an area number"},
       {{"--json"}, "--json goes with a command"},
       {{"check", "--bbs", "C:\\NOWHERE"}, "only one BBS directory"},
+      {{"expotr", "--all"}, "unknown command expotr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -322,6 +323,100 @@ TEST_F(Batch, MistakesAreOneLineAndExitCodeTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("no P.L.X. BBS files found in C:\\NOWHERE"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(Drive("NOWHERE")));
+}
+
+TEST_F(Batch, AMissingDownloadOrListFolderFailsItsAreaAndIsNeverMade) {
+  // Area 1 keeps its list in its download folder; area 8 in the data folder, its download
+  // folder elsewhere. Both folders renamed away, as an unmounted disk leaves them.
+  fs::rename(Drive("PLX/FILES/UTILS"), Drive("PLX/FILES/utils-away"));
+  fs::rename(Drive("PLX/FILES/SYSOP"), Drive("PLX/FILES/sysop-away"));
+  const std::vector<std::vector<std::string>> commands = {
+      {"sort", "--all", "--key", "name"},
+      {"sort", "--all", "--key", "size", "--dry-run"},
+      {"lost", "--all"},
+      {"import", "--all"},
+      {"export", "--all"},
+      {"check"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front() + " " + command.back());
+    const ProcessResult run = Morvel(command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("   1 Utilities for DOS: error 3 (path not found) on "
+                           "C:\\PLX\\FILES\\UTILS\\\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("   8 Sysop Only: error 3 (path not found) on C:\\PLX\\FILES\\SYSOP\\\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Total: 20 areas (2 not done)"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(Drive("PLX/FILES/UTILS")));
+    EXPECT_FALSE(fs::exists(Drive("PLX/FILES/SYSOP")));
+  }
+  // The listing says what is missing and makes nothing either.
+  const ProcessResult areas = Morvel({"areas"});
+  EXPECT_EQ(areas.status, 0);
+  EXPECT_NE(areas.out.find("SYSOP.DIR: 2 entries; missing download folder"), std::string::npos)
+      << areas.out;
+  EXPECT_FALSE(fs::exists(Drive("PLX/FILES/SYSOP")));
+
+  // check --create makes what it reports: both folders, and the list that went with one.
+  const Snapshot before = Take(root_);
+  const ProcessResult would = Morvel({"check", "--create", "--dry-run"});
+  EXPECT_EQ(would.status, 0) << would.out;
+  EXPECT_NE(would.out.find("C:\\PLX\\FILES\\SYSOP\\ would be created"), std::string::npos)
+      << would.out;
+  EXPECT_TRUE(Take(root_) == before);
+  const ProcessResult made = Morvel({"check", "--create"});
+  EXPECT_EQ(made.status, 0) << made.out;
+  EXPECT_NE(made.out.find("C:\\PLX\\FILES\\UTILS\\ created"), std::string::npos) << made.out;
+  EXPECT_TRUE(fs::is_directory(Drive("PLX/FILES/SYSOP")));
+  EXPECT_TRUE(fs::exists(Drive("PLX/FILES/UTILS/UTILS.DIR")));
+}
+
+TEST_F(Batch, TheReportNamesTheBbsFirst) {
+  const ProcessResult plain = Morvel({"areas", "--area", "0"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+            "BBS main directory C:\\PLX (" + Drive("PLX").string() + ")");
+  const ProcessResult json = Morvel({"check", "--json", "--dry-run"});
+  EXPECT_EQ(Jq(json.out, ".bbs"), "C:\\PLX");
+  EXPECT_EQ(Jq(json.out, ".bbs_host"), Drive("PLX").string());
+
+  // MORVEL_BBS names it when nothing on the command line does.
+  Process p;
+  p.argv = {"env",
+            "MORVEL_BBS=C:\\PLX",
+            MORVEL_BINARY,
+            "--drive",
+            "C=" + demo_.drive_c_host,
+            "areas",
+            "--area",
+            "0"};
+  p.capture_stderr = true;
+  const ProcessResult from_env = RunProcess(p);
+  EXPECT_EQ(from_env.status, 0) << from_env.err;
+  EXPECT_EQ(from_env.out, plain.out);
+
+  // Named nowhere, and no drive mapped: no search of the whole host from "/".
+  p.argv = {"env", "-u", "MORVEL_BBS", "-u", "MORVEL_DRIVES", MORVEL_BINARY, "areas"};
+  const ProcessResult unnamed = RunProcess(p);
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_EQ(unnamed.out, "");
+  EXPECT_NE(unnamed.err.find("no BBS named: give its main directory with --bbs DIR or "
+                             "MORVEL_BBS=DIR"),
+            std::string::npos)
+      << unnamed.err;
+}
+
+TEST_F(Batch, OwnerIsTheUploaderSortKey) {
+  const ProcessResult owner = Morvel({"sort", "--all", "--key", "owner", "--dry-run", "--json"});
+  const ProcessResult uploader =
+      Morvel({"sort", "--all", "--key", "uploader", "--dry-run", "--json"});
+  ASSERT_EQ(owner.status, 0) << owner.err;
+  EXPECT_EQ(owner.out, uploader.out);
+  EXPECT_NE(Jq(owner.out, ".total.moved"), "0");
 }
 
 }  // namespace
