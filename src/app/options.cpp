@@ -261,7 +261,8 @@ Options ParseCommandLine(int argc, char** argv) {
       if (const CommandRow* row = FindCommand(arg); row && options.command == Command::kNone) {
         options.command = row->command;
       } else if (options.command == Command::kNone && MistypedCommand(arg)) {
-        CommandLineError("unknown command " + arg + " (see morvel --help)");
+        const std::string rest = ", and no folder of that name here (see morvel --help)";
+        CommandLineError("unknown command " + arg + rest);
       } else {
         positional.push_back(arg);
       }
