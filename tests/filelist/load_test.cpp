@@ -60,10 +60,10 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
   LoadFileList({1, 0});
 
   const std::vector<std::string> want = {
-      "PKZ204G .EXE   202574 123 12/31/93 PKZip 2.04g",
+      "PKZ204G .EXE   202574  1K 12/31/93 PKZip 2.04g",
       "README  .          10   7 07/04/94 Read me first",
       "EMPTY   .TXT  Offline   0 07/04/94 Nothing in it",
-      "GONE    .ZIP  Offline 655 07/04/94 Removed from disk",
+      "GONE    .ZIP  Offline 63K 07/04/94 Removed from disk",
       "LONG    .TXT        1   0 07/04/94 " + std::string(42, 'd'),
       "Mixed   .Txt        2   0 07/04/94 Spelled as one of two files",
       "SUBDIR  .     Offline   0 07/04/94 A folder, not a file",
