@@ -140,7 +140,7 @@ const OptionRow kOptionRows[] = {
      [](Options& o, const std::string&) { o.descending = true; }},
     {"--create", "", Takes::kNothing, Bit(Command::kCheck),
      "create a .DIR file (one entry for FILES.BBS) where none is or it\n"
-     "holds no entry.",
+     "holds no entry, and the missing folders of the areas.",
      [](Options& o, const std::string&) { o.create = true; }},
     {"--dry-run", "", Takes::kNothing, kWriters, "report what would change, and change nothing.",
      [](Options& o, const std::string&) { o.dry_run = true; }},
