@@ -16,6 +16,7 @@
 #include "support/fake_programs.h"
 #include "support/process.h"
 #include "support/testing.h"
+#include "tools/archive_writers.h"
 #include "tui/screen.h"
 #include "view/member_bytes.h"
 
@@ -166,6 +167,12 @@ TEST_F(ArchiveDescriptionsTest, LostFilesTakeTheDescriptionTheirArchiveCarries) 
     bytes[bytes.size() - 3] ^= 0x55;  // in the packed data, before the end mark
     WriteHostFile("FILES/UTILS/DAMAGED.LZH", bytes);
   }
+  // No ZOO archiver is packaged: the program's own writer makes one, and unar reads it.
+  const bool zoo = !dos::FindHostProgram("unar").empty();
+  if (zoo) {
+    WriteHostFile("FILES/UTILS/STORED.ZOO", tools::WriteZoo({{"FILE_ID.DIZ", "Stored in ZOO\r\n"},
+                                                             {"SUB/FILE_ID.DIZ", "Not this one"}}));
+  }
   WriteHostFile("FILES/UTILS/FILES.BBS", "WINS.ZIP      FILES.BBS wins\r\n");
   fs::remove_all(Host("STAGE"));
 
@@ -177,8 +184,11 @@ TEST_F(ArchiveDescriptionsTest, LostFilesTakeTheDescriptionTheirArchiveCarries) 
     EXPECT_EQ(descriptions.at(c.archive), c.description) << c.archive;
     from_archives += c.description != "." && c.archive != "WINS.ZIP";
   }
+  if (zoo) {
+    EXPECT_EQ(descriptions.at("STORED.ZOO"), "Stored in ZOO");
+  }
   EXPECT_EQ(result.described, 1);
-  EXPECT_EQ(result.diz.described, from_archives);
+  EXPECT_EQ(result.diz.described, from_archives + zoo);
   EXPECT_EQ(result.diz.too_large, 1);
   EXPECT_EQ(result.diz.encrypted, dos::FindHostProgram("arj").empty() ? 1 : 2);
   EXPECT_EQ(result.diz.failed, dos::FindHostProgram("lha").empty() ? 1 : 2);
