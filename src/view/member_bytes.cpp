@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds archiver_time_limit{10000};
 
 // Deflate makes no member much larger than it was; packed data far beyond the limit is
@@ -200,10 +201,13 @@ MemberBytes CollectExtracted(const MemberPlace& place, const std::string& folder
   return Result(place, MemberRead::kFailed);
 }
 
+// `deadline`: the archive's time runs out then, whichever of its members is being read.
 MemberBytes ExtractMemberUnattended(ArchiveFamily family, const std::string& host_archive,
-                                    const MemberPlace& place) {
+                                    const MemberPlace& place,
+                                    std::chrono::steady_clock::time_point deadline) {
   if (place.encrypted) return Result(place, MemberRead::kEncrypted);
   if (place.original > kMemberBytesLimit) return Result(place, MemberRead::kTooLarge);
+  if (Clock::now() >= deadline) return Result(place, MemberRead::kFailed);
   for (const Extractor& row : kExtractors) {
     if (row.family != family) continue;
     const std::string program = dos::FindHostProgram(row.program);
@@ -212,7 +216,8 @@ MemberBytes ExtractMemberUnattended(ArchiveFamily family, const std::string& hos
     if (scratch.path.empty()) break;
     const dos::ChildResult run = dos::RunUnattended(
         ExtractorArguments(row, program, host_archive, scratch.path, place.stored_name),
-        scratch.path, archiver_time_limit);
+        scratch.path,
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     if (!run.started || run.timed_out) break;
     return CollectExtracted(place, scratch.path);
   }
@@ -238,18 +243,20 @@ MemberBytes ReadPlacedMember(ArchiveFamily family, ArchiveSource& source,
 
 int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::string_view>& names,
                          const MemberVisit& visit) {
-  const ArchiveFamily family = FamilyOfPath(dos_path);
+  // The family and the readers' name rules look at the file's own name, never at the
+  // folders above it (C:\FILES.ZIP\README.TXT is no archive).
+  const std::string name = tui::UpperCaseText(dos_path.substr(dos_path.find_last_of("\\:") + 1));
+  const ArchiveFamily family = FamilyOfPath(name);
   if (family == ArchiveFamily::kNone) return 0;
   const std::optional<std::string> host = dos::HostPath(dos_path);
   HostFileSource source;
   if (!host || !source.Open(*host)) return 0;
-  // The readers' name rules look at the file's own name, never at its folders.
-  const size_t slash = dos_path.find_last_of("\\:");
-  ArchiveRequest request{&source, tui::UpperCaseText(dos_path.substr(slash + 1)), false};
+  ArchiveRequest request{&source, name, false};
   MemberTable table;
   // A reader that meets damage keeps the members it listed before it: they are whole.
   ReadArchiveDirectory(family, request, table);
 
+  const auto deadline = Clock::now() + archiver_time_limit;
   int visited = 0;
   for (std::string_view name : names) {
     for (const MemberPlace& place : table.Places) {
@@ -257,7 +264,7 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
         continue;
       const MemberBytes member = family == ArchiveFamily::kZip || family == ArchiveFamily::kLzh
                                      ? ReadPlacedMember(family, source, place)
-                                     : ExtractMemberUnattended(family, *host, place);
+                                     : ExtractMemberUnattended(family, *host, place, deadline);
       ++visited;
       if (visit(member)) return visited;
       break;  // the first member of a name counts

@@ -52,7 +52,8 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
 // source (tests and the fuzzer).
 MemberBytes ReadPlacedMember(ArchiveFamily family, ArchiveSource& source, const MemberPlace& place);
 
-// How long one archiver may take over one archive (10 seconds unless a test sets it).
+// How long the archivers may take over one archive, its members together (10 seconds unless
+// a test sets it).
 void SetArchiverTimeLimit(std::chrono::milliseconds limit);
 
 }  // namespace view
