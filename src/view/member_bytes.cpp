@@ -31,6 +31,8 @@ std::chrono::milliseconds archiver_time_limit{10000};
 // Deflate makes no member much larger than it was; packed data far beyond the limit is
 // not a small member, whatever its header says.
 constexpr int64_t kPackedLimit = kMemberBytesLimit + 4096;
+// An LZH header, the largest a member has, counts its size in 16 bits.
+constexpr int64_t kHeaderLimit = 0x10000;
 constexpr int kZipStored = 0, kZipDeflated = 8;
 
 MemberBytes Result(const MemberPlace& place, MemberRead status, std::string bytes = {}) {
@@ -47,9 +49,10 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The packed bytes of a member, or nullopt when they are not all there.
+// The bytes of a member's data (with its header, for LZH), or nullopt when they are not all
+// there.
 std::optional<std::string> PackedBytes(ArchiveSource& source, int64_t from, int64_t to) {
-  if (from < 0 || to < from || to - from > kPackedLimit + 0x10000) return std::nullopt;
+  if (from < 0 || to < from || to - from > kHeaderLimit + kPackedLimit) return std::nullopt;
   std::string bytes(static_cast<size_t>(to - from), '\0');
   if (!ReadExact(source, from, bytes.data(), bytes.size())) return std::nullopt;
   return bytes;
@@ -67,9 +70,8 @@ MemberRead Inflate(const std::string& packed, std::string& out) {
   const int status = inflate(&stream, Z_FINISH);
   out.resize(stream.total_out);
   inflateEnd(&stream);
-  if (status == Z_STREAM_END) return MemberRead::kRead;
-  if (stream.avail_out == 0) return MemberRead::kTooLarge;
-  return MemberRead::kFailed;
+  if (static_cast<int64_t>(out.size()) > kMemberBytesLimit) return MemberRead::kTooLarge;
+  return status == Z_STREAM_END ? MemberRead::kRead : MemberRead::kFailed;
 }
 
 MemberBytes ReadZipMember(ArchiveSource& source, const MemberPlace& place) {
@@ -87,6 +89,8 @@ MemberBytes ReadZipMember(ArchiveSource& source, const MemberPlace& place) {
   } else if (MemberRead read = Inflate(*packed, bytes); read != MemberRead::kRead) {
     return Result(place, read);
   }
+  if (static_cast<int64_t>(bytes.size()) > kMemberBytesLimit)
+    return Result(place, MemberRead::kTooLarge);
   const uLong crc =
       crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
   if (crc != place.crc) return Result(place, MemberRead::kFailed);
