@@ -3,11 +3,15 @@
 //   `cp -r` of the same lists, and `cp -r` with the copies synced (the sort is on the disk
 //   when it reports);
 //   lost over one area folder of 10,000 files that the list does not hold, against `find`
-//   over that folder.
+//   over that folder;
+//   lost over 1,000 new ZIP uploads, each with a FILE_ID.DIZ that gives its description,
+//   against the shell loop a sysop's script would run for the same texts (one `unzip -p
+//   ARCHIVE FILE_ID.DIZ` per archive).
 // The lists are put back as they were before every run (not timed). Prints the median of
 // several runs of each and their ratio, and the same for a dry run: the real runs flush
 // every change to the disk before going on (cp -r flushes nothing, find writes nothing), so the
-// dry run shows what the work itself costs.
+// dry run shows what the work itself costs. Arguments name the parts to run (sort, lost,
+// diz); none runs them all.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +35,7 @@ using bench::WriteFile;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kRuns = 5;
+constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kUploads = 1000, kRuns = 5;
 
 std::string Bytes(const auto& raw) {
   return std::string(raw.begin(), raw.end());
@@ -142,6 +146,31 @@ void BenchSort(const fs::path& root) {
   Report("the same --dry-run (no write, no flush)", drys, "cp -r", cps);
 }
 
+struct LostTimes {
+  std::vector<double> ours, dry, anchor;
+};
+// `lost --all` over the one area FILES\NAME, its dry run and the anchor, each kRuns times,
+// the list emptied before each.
+LostTimes TimeLost(const fs::path& root, const std::string& name,
+                   const std::vector<std::string>& anchor) {
+  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
+  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Lost files", name));
+  const std::vector<std::string> morvel = {
+      MORVEL_BINARY, "--drive", "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "lost", "--all"};
+  std::vector<std::string> dry = morvel;
+  dry.push_back("--dry-run");
+  LostTimes times;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteFile(root / "C" / "FILES" / name / (name + ".DIR"), Header(0));
+    times.dry.push_back(Time(dry));
+    int status = -1;
+    times.ours.push_back(Time(morvel, &status));
+    if (status != 0) std::fprintf(stderr, "morvel lost ended with %d\n", status);
+    times.anchor.push_back(Time(anchor));
+  }
+  return times;
+}
+
 void BenchLost(const fs::path& root) {
   const fs::path area = root / "C" / "FILES" / "LOST";
   fs::create_directories(area);
@@ -150,35 +179,81 @@ void BenchLost(const fs::path& root) {
     std::snprintf(name, sizeof name, "F%05d.ZIP", i);
     std::ofstream(area / name) << "x";
   }
-  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
-  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Lost files", "LOST"));
-  const std::vector<std::string> morvel = {
-      MORVEL_BINARY, "--drive", "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "lost", "--all"};
-  std::vector<std::string> dry = morvel;
-  dry.push_back("--dry-run");
-  std::vector<double> ours, drys, finds;
-  for (int run = 0; run < kRuns; ++run) {
-    WriteFile(area / "LOST.DIR", Header(0));
-    drys.push_back(Time(dry));
-    int status = -1;
-    ours.push_back(Time(morvel, &status));
-    if (status != 0) std::fprintf(stderr, "morvel lost ended with %d\n", status);
-    finds.push_back(Time({"find", area.string(), "-type", "f"}));
-  }
+  const LostTimes times = TimeLost(root, "LOST", {"find", area.string(), "-type", "f"});
   std::printf("lost: one area folder of %d files, none listed\n", kLostFiles);
-  Report("morvel lost --all", ours, "find -type f", finds);
-  Report("the same --dry-run (no write, no flush)", drys, "find -type f", finds);
+  Report("morvel lost --all", times.ours, "find -type f", times.anchor);
+  Report("the same --dry-run (no write, no flush)", times.dry, "find -type f", times.anchor);
+}
+
+// 1,000 uploads as zip packs them: a FILE_ID.DIZ of a few lines and a program, deflated.
+// Twenty archives are packed by zip and copied under the other names.
+void MakeUploads(const fs::path& area) {
+  const fs::path stage = area.parent_path() / "STAGE";
+  constexpr int kPacked = 20;
+  for (int i = 0; i < kPacked; ++i) {
+    const std::string n = std::to_string(i);
+    WriteFile(stage / "FILE_ID.DIZ", "\x1b[1;33mUPLOAD " + n + "\x1b[0m - a fine utility\r\n" +
+                                         "Version 1." + n + " for DOS\r\n" +
+                                         "Shareware, registered to nobody\r\n\x1a");
+    std::string program;
+    for (int k = 0; k < 20000; ++k)
+      program += static_cast<char>((k * 7919 + i) % 251 % (k % 7 + 2));
+    WriteFile(stage / "PROGRAM.EXE", program);
+    testing_support::Process zip;
+    zip.argv = {"zip",         "-q",         "-X", (stage / ("P" + n + ".ZIP")).string(),
+                "FILE_ID.DIZ", "PROGRAM.EXE"};
+    zip.cwd = stage.string();
+    zip.stdout_pipe = true;
+    if (testing_support::RunProcess(zip).status != 0) {
+      std::fprintf(stderr, "zip failed\n");
+      std::exit(1);
+    }
+  }
+  for (int i = 0; i < kUploads; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U%05d.ZIP", i);
+    fs::copy_file(stage / ("P" + std::to_string(i % kPacked) + ".ZIP"), area / name);
+  }
+  fs::remove_all(stage);
+}
+
+void BenchDiz(const fs::path& root) {
+  const fs::path area = root / "C" / "FILES" / "NEW";
+  fs::create_directories(area);
+  MakeUploads(area);
+  const LostTimes times =
+      TimeLost(root, "NEW",
+               {"sh", "-c", "for f in \"$1\"/*.ZIP; do unzip -p \"$f\" FILE_ID.DIZ; done", "sh",
+                area.string()});
+  // Every upload got the text of its FILE_ID.DIZ.
+  std::ifstream in(area / "NEW.DIR", std::ios::binary);
+  const std::string list(std::istreambuf_iterator<char>(in), {});
+  size_t described = 0;
+  for (size_t at = 0; (at = list.find("UPLOAD ", at)) != std::string::npos; ++at) ++described;
+  if (described != kUploads) {
+    std::fprintf(stderr, "%zu of %d uploads described\n", described, kUploads);
+    std::exit(1);
+  }
+  std::printf("lost: %d new ZIP uploads, each with a FILE_ID.DIZ (goal: ratio <= 1)\n", kUploads);
+  Report("morvel lost --all", times.ours, "unzip -p loop", times.anchor);
+  Report("the same --dry-run (no write, no flush)", times.dry, "unzip -p loop", times.anchor);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string> parts(argv + 1, argv + argc);
+  const auto wanted = [&](const char* part) {
+    return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
+  };
   const fs::path root =
       fs::temp_directory_path() / ("morvel-bench-batch-" + std::to_string(::getpid()));
   fs::remove_all(root);
-  BenchSort(root);
+  if (wanted("sort")) BenchSort(root);
   fs::remove_all(root);
-  BenchLost(root);
+  if (wanted("lost")) BenchLost(root);
+  fs::remove_all(root);
+  if (wanted("diz")) BenchDiz(root);
   fs::remove_all(root);
   return 0;
 }

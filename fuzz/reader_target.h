@@ -1,10 +1,12 @@
-// One libFuzzer target per archive reader: the input is taken as a whole archive file.
+// One libFuzzer target per archive reader: the input is taken as a whole archive file, and
+// every member it lists is read as the description reader would read it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "view/member_bytes.h"
 #include "view/readers.h"
 
 namespace fuzz {
@@ -19,6 +21,12 @@ inline int ListInput(view::ArchiveFamily family, const char* path, const uint8_t
     if (row.size() < 12 + 1 + 8 + 1 + 8 + 1 + 3 + 2) __builtin_trap();
   }
   if (table.MemberCount != static_cast<int64_t>(table.Rows.size())) __builtin_trap();
+  if (table.Places.size() != table.Rows.size()) __builtin_trap();
+  // The members' bytes as the description reader takes them (ZIP and LZH, in the process).
+  for (const view::MemberPlace& place : table.Places) {
+    const view::MemberBytes member = view::ReadPlacedMember(family, source, place);
+    if (member.bytes.size() > static_cast<size_t>(view::kMemberBytesLimit)) __builtin_trap();
+  }
   return 0;
 }
 

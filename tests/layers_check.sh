@@ -3,7 +3,7 @@
 # first; folders on one line are siblings and may not include each other.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-layers=(tui dos bbs "view fileops" filelist areas app)
+layers=(tui dos bbs view fileops filelist areas app)
 
 rank_of() {
   local i

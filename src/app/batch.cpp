@@ -103,12 +103,20 @@ bool NoList(int error, AreaReport& report) {
   return true;
 }
 
+// Archives whose FILE_ID.DIZ could not be read leave their entries with "."; the run goes
+// on, and the sysop learns how many and why.
+void NoteUnreadDescriptions(const fileops::ArchiveDescriptions& diz, AreaReport& report) {
+  if (diz.NotRead() > 0) report.notes.push_back(diz.Note());
+}
+
 void LostArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
   const fileops::LostFilesResult result = fileops::AddLostFilesCore(area, options.dry_run);
-  report.counts = {
-      {"files", result.seen}, {"added", result.added}, {"described", result.described}};
+  report.counts = {{"files", result.seen},
+                   {"added", result.added},
+                   {"described", result.described},
+                   {"diz", result.diz.described}};
   if (result.stopped == fileops::LostFilesResult::Stop::kReading && NoList(result.error, report)) {
-    report.counts = {{"files", 0}, {"added", 0}, {"described", 0}};
+    report.counts = {{"files", 0}, {"added", 0}, {"described", 0}, {"diz", 0}};
     return;
   }
   if (result.stopped != fileops::LostFilesResult::Stop::kNone) {
@@ -125,11 +133,14 @@ void LostArea(const bbs::AreaRecord& area, const Options& options, AreaReport& r
     report.notes.push_back(std::to_string(result.passed_over) +
                            " names without a DOS form passed over");
   }
+  NoteUnreadDescriptions(result.diz, report);
 }
 
 void ImportArea(const bbs::AreaRecord& area, const Options& options, AreaReport& report) {
   const fileops::ImportResult result = fileops::ImportFilesBbsCore(area, options.dry_run);
-  report.counts = {{"entries", result.checked}, {"filled", result.added}};
+  report.counts = {
+      {"entries", result.checked}, {"filled", result.added}, {"diz", result.diz.described}};
+  NoteUnreadDescriptions(result.diz, report);
   if (result.dir_error != 0 && NoList(result.dir_error, report)) return;
   if (result.dir_error != 0) return Fail(report, result.dir_error, report.dir);
   if (result.files_bbs_error != 0) {

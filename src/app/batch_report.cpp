@@ -21,6 +21,7 @@ constexpr Label kLabels[] = {
     {"files", "files in the folder", "files in the folder"},
     {"added", "entries added", "entries would be added"},
     {"described", "descriptions from FILES.BBS", "descriptions from FILES.BBS"},
+    {"diz", "descriptions from FILE_ID.DIZ", "descriptions from FILE_ID.DIZ"},
     {"filled", "descriptions filled", "descriptions would be filled"},
     {"lines", "lines written", "lines would be written"},
 };

@@ -9,6 +9,7 @@
 // padded "FILES   .BBS" of a .DIR entry names FILES.BBS and "README  .   " names README.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -288,9 +289,10 @@ namespace dos {
 std::string StartDirectory();
 
 struct ChildResult {
-  bool started = false;  // false: the program could not be started (not found, not allowed)
-  int exit_code = -1;    // its exit status; -1 when a signal ended it
-  int signal = 0;        // the signal that ended it, or 0
+  bool started = false;    // false: the program could not be started (not found, not allowed)
+  int exit_code = -1;      // its exit status; -1 when a signal ended it
+  int signal = 0;          // the signal that ended it, or 0
+  bool timed_out = false;  // RunUnattended: ended by MORVEL when its time ran out
 };
 // Starts argv[0] (a host path) with argv in the host folder of the current DOS directory
 // and waits for it. The terminal is handed over (the display suspended) for the run and
@@ -298,6 +300,15 @@ struct ChildResult {
 // user's screen before it is taken back. MORVEL ignores SIGINT and SIGQUIT meanwhile;
 // the child gets their default actions.
 ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false);
+// Starts argv[0] (a host path) with argv in a host folder and waits for it, without the
+// terminal: its standard input, output and error are /dev/null, so it can ask nothing and
+// draws nothing. It runs in a process group of its own, and the whole group is killed when
+// it is still running after time_limit (timed_out then).
+ChildResult RunUnattended(const std::vector<std::string>& argv, const std::string& host_folder,
+                          std::chrono::milliseconds time_limit);
+// A host program by its exact name along PATH (a name with a "/" is taken as it is), for
+// the programs MORVEL runs itself rather than in a DOS program's place; "" when absent.
+std::string FindHostProgram(std::string_view name);
 
 // A program the DOS program names stand for when the DOS program itself is absent: one
 // row per stand-in, tried in table order for its DOS name. Each argument of args is

@@ -64,8 +64,10 @@ bool Executable(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host.c_str(), X_OK) == 0;
 }
 
-// A host program by its exact name along PATH (a name with a "/" is taken as it is).
-std::string HostProgram(const std::string& name) {
+}  // namespace
+
+std::string FindHostProgram(std::string_view wanted) {
+  const std::string name(wanted);
   if (name.empty()) return "";
   if (name.find('/') != std::string::npos) return Executable(name) ? name : "";
   const char* path = std::getenv("PATH");
@@ -82,6 +84,8 @@ std::string HostProgram(const std::string& name) {
   }
   return "";
 }
+
+namespace {
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
@@ -135,7 +139,7 @@ ExternalProgram LocateProgram(std::string_view dos_name) {
       words = Words(value ? value : "");
       if (words.empty()) continue;
     }
-    const std::string host = HostProgram(words[0]);
+    const std::string host = FindHostProgram(words[0]);
     if (host.empty()) continue;
     program.host_path = host;
     program.stand_in = &row;

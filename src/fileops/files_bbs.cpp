@@ -123,11 +123,14 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   result.files_bbs_error = ReadFilesBbs(area, index);
   const std::vector<uint8_t> old_image = ReadDirImage(dir);
   std::vector<uint8_t> new_image = old_image;
+  const std::string folder = bbs::AddBackslash(area.DownloadPath);
   for (int32_t record = 1; record < ImageRecords(old_image); ++record) {
     bbs::FileEntry entry = ImageEntry(old_image, record);
     ++result.checked;
     if (LacksDescription(entry)) {
-      const std::string description = LookupDescription(index, entry.FileName);
+      std::string description = LookupDescription(index, entry.FileName);
+      if (description == ".")
+        description = ArchiveDescription(folder + FilesBbsKey(entry.FileName), result.diz);
       if (description != ".") {
         entry.Description = description.substr(0, bbs::kDescriptionLength);
         const auto bytes = bbs::EncodeFileEntry(entry);

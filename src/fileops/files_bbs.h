@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bbs/records.h"
+#include "fileops/descriptions.h"
 
 namespace fileops {
 
@@ -56,13 +57,15 @@ struct ImportResult {
   int files_bbs_error = 0;  // FILES.BBS exists but could not be read: nothing to take
   int write_error = 0;      // the new descriptions could not be written: list unchanged
   int32_t checked = 0;      // entries read
-  int32_t added = 0;        // descriptions taken from FILES.BBS
+  int32_t added = 0;        // descriptions filled, from FILES.BBS or from the file
+  ArchiveDescriptions diz;  // of those, from the archive's FILE_ID.DIZ (and what was not read)
   std::vector<DescriptionChange> changes;
 };
 // Called after every entry read (and so after every description taken).
 using ImportProgress = std::function<void(const ImportResult&)>;
 // Fills the descriptions of the area's entries that have none ("." first) from FILES.BBS
-// (cut to 78 characters); described entries are never changed. The changed records are
+// (cut to 78 characters), else from the FILE_ID.DIZ or DESC.SDI of the entry's archive in
+// the download folder; described entries are never changed. The changed records are
 // written together through the .DIR's rollback journal, then the header is refreshed.
 // dry_run writes nothing.
 ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,

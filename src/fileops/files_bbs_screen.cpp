@@ -43,12 +43,16 @@ void ImportFilesBbs() {
   tui::WriteCentred(10, 11, 3, " Read from FILES.BBS ");
   tui::WriteAt(30, 12, 14, 1, "PLX Files checked : 0");
   tui::WriteAt(30, 14, 14, 1, "FBBS Desc's added : 0");
-  int32_t shown_added = 0;
-  const ImportResult result =
-      ImportFilesBbsCore(bbs::CurrentArea, false, [&shown_added](const ImportResult& counts) {
+  tui::WriteAt(30, 15, 14, 1, "DIZ Desc's added  : 0");
+  int32_t shown_added = 0, shown_diz = 0;
+  const ImportResult result = ImportFilesBbsCore(
+      bbs::CurrentArea, false, [&shown_added, &shown_diz](const ImportResult& counts) {
         tui::WriteAt(50, 12, 15, 1, std::to_string(counts.checked));
-        if (counts.added != shown_added) {
-          shown_added = counts.added;
+        if (counts.diz.described != shown_diz) {
+          shown_diz = counts.diz.described;
+          tui::WriteAt(50, 15, 15, 1, std::to_string(shown_diz));
+        } else if (counts.added != shown_added + shown_diz) {
+          shown_added = counts.added - shown_diz;
           tui::WriteAt(50, 14, 15, 1, std::to_string(shown_added));
         }
       });
@@ -57,7 +61,12 @@ void ImportFilesBbs() {
     return;
   }
   if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(bbs::CurrentArea);
-  if (result.added == 0) tui::WriteAt(50, 14, 11, 1, "None");
+  if (result.added == result.diz.described) tui::WriteAt(50, 14, 11, 1, "None");
+  if (result.diz.described == 0) tui::WriteAt(50, 15, 11, 1, "None");
+  if (result.diz.NotRead() > 0) {
+    tui::WriteCentredIn(24, 56, 17, 14, 1,
+                        std::to_string(result.diz.NotRead()) + " FILE_ID.DIZ not read");
+  }
   if (result.write_error != dos::kOk) {
     // The journal put the list back as it was: none of the counted descriptions is in it.
     tui::WriteCentred(16, 14, 1, "List not changed - error " + std::to_string(result.write_error));

@@ -93,13 +93,16 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   result.files_bbs_error = ReadFilesBbs(area, index);
 
   std::vector<dos::SearchRec> found;
+  const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
   // A folder that cannot be searched holds nothing to add.
-  dos::FindFiles(bbs::EnsureDirectory(area.DownloadPath) + "*.*", 0, found, &result.passed_over);
+  dos::FindFiles(folder + "*.*", 0, found, &result.passed_over);
   for (const dos::SearchRec& file : found) {
     ++result.seen;
     if (progress) progress(result);
     if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
-    const std::string description = LookupDescription(index, file.name);
+    std::string description = LookupDescription(index, file.name);
+    const bool from_files_bbs = description != ".";
+    if (!from_files_bbs) description = ArchiveDescription(folder + file.name, result.diz);
     const bbs::FileEntry entry = LostFileEntry(file.name, file.size, description);
     if (!dry_run) {
       if (int error = AppendEntry(dir, entry); error != dos::kOk) {
@@ -109,7 +112,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
       }
     }
     ++result.added;
-    if (entry.Description != ".") ++result.described;
+    if (from_files_bbs) ++result.described;
     result.files.push_back({file.name, file.size, entry.Blocks, entry.Description});
     if (progress) progress(result);
   }
@@ -125,11 +128,14 @@ void AddLostFiles() {
   tui::WriteAt(30, 10, 14, 1, "DOS Files checked: 0");
   tui::WriteAt(30, 12, 14, 1, "PLX Files added  : 0");
   tui::WriteAt(30, 14, 14, 1, "FBBS Desc's added: 0");
+  tui::WriteAt(30, 15, 14, 1, "DIZ Desc's added : 0");
   const LostFilesResult result =
       AddLostFilesCore(bbs::CurrentArea, false, [](const LostFilesResult& counts) {
         tui::WriteAt(49, 10, 15, 1, std::to_string(counts.seen));
         if (counts.added > 0) tui::WriteAt(49, 12, 15, 1, std::to_string(counts.added));
         if (counts.described > 0) tui::WriteAt(49, 14, 15, 1, std::to_string(counts.described));
+        if (counts.diz.described > 0)
+          tui::WriteAt(49, 15, 15, 1, std::to_string(counts.diz.described));
       });
   if (result.stopped == Stop::kReading) {
     tui::WriteCentred(11, 14, 1, "Error reading the .DIR file list.");
@@ -146,6 +152,11 @@ void AddLostFiles() {
   }
   if (result.added == 0) tui::WriteAt(49, 12, 11, 1, "None");
   if (result.described == 0) tui::WriteAt(49, 14, 11, 1, "None");
+  if (result.diz.described == 0) tui::WriteAt(49, 15, 11, 1, "None");
+  // Archives whose description could not be read keep ".": the sysop may fill them by hand.
+  if (result.diz.NotRead() > 0)
+    tui::WriteCentredIn(26, 56, 9, 14, 1,
+                        std::to_string(result.diz.NotRead()) + " FILE_ID.DIZ not read");
   tui::WriteAt(30, 16, 15, 1, "Lost file scan complete");
   if (result.passed_over > 0) {
     // Names the BBS cannot see either: say so, or the sysop wonders why they were not added.

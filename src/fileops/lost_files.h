@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bbs/records.h"
+#include "fileops/descriptions.h"
 
 namespace fileops {
 
@@ -39,7 +40,7 @@ struct LostFile {
   std::string name;  // as the directory search gives it
   int64_t size = 0;
   uint16_t blocks = 0;
-  std::string description;  // "." when FILES.BBS has none
+  std::string description;  // "." when neither FILES.BBS nor the file has one
 };
 struct LostFilesResult {
   enum class Stop { kNone, kReading, kAppending };
@@ -49,13 +50,15 @@ struct LostFilesResult {
   int32_t seen = 0;             // ordinary files in the folder
   int32_t added = 0;            // entries appended (dry: that would be)
   int32_t described = 0;        // of those, with a description from FILES.BBS
+  ArchiveDescriptions diz;      // of the others, from the archive's FILE_ID.DIZ
   int passed_over = 0;          // host names with no 8.3 form, invisible to the scan
   std::vector<LostFile> files;  // the added files, in folder order
 };
 // Called after every file seen and after every entry appended.
 using LostFilesProgress = std::function<void(const LostFilesResult&)>;
 // Walks the area's download folder (ordinary files, in the folder's order) and appends
-// an entry for every file the .DIR does not list; .DIR files are never added. Each entry
+// an entry for every file the .DIR does not list; .DIR files are never added. The
+// description comes from FILES.BBS, else from the archive's FILE_ID.DIZ or DESC.SDI. Each entry
 // is appended and flushed, and the header refreshed, before the next file is looked at,
 // so the list on disk is whole after every addition. dry_run appends nothing.
 LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,

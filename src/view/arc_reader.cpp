@@ -2,6 +2,7 @@
 // each member is a header followed by its data, so the reader hops through the file.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "tui/text.h"
 #include "view/readers.h"
@@ -68,6 +69,8 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
     return Damaged(request, "it does not begin with an ARC header.");
   }
   int64_t at = 0;
+  // The directories the walk is inside: a member's stored name is the path through them.
+  std::vector<std::string> folders;
   for (;;) {
     uint8_t lead[2];
     if (!ReadExact(source, at, lead, 2)) {
@@ -75,6 +78,8 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
     }
     uint8_t marker = lead[0], method = lead[1];
     if (method == kEndOfArchive) break;
+    if (method == kEndOfDirectory && !folders.empty()) folders.pop_back();
+    const int64_t header_at = at;
     at += 2;
     if (method != kEndOfDirectory) {
       std::array<uint8_t, kOriginalOffset + 4> header{};
@@ -96,11 +101,13 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
       int64_t percent = std::min<int64_t>(SavingPercent(packed, original), 99);
       std::string date = DateText(when.month, when.day, (when.year - 1900) % 100);
       std::string time = TimeText(when.hour, when.minute);
+      const std::string name = ShortName(&header[kNameOffset]);
+      std::string stored;
+      for (const std::string& folder : folders) stored += folder + "\\";
       // A directory's own sizes stay out of the totals; its members count themselves.
-      AddMember(table,
-                MemberRow(ShortName(&header[kNameOffset]), original, packed, percent,
-                          MethodText(method), date, time),
-                original, packed);
+      AddMember(table, MemberRow(name, original, packed, percent, MethodText(method), date, time),
+                original, packed, {stored + name, header_at, at, packed, original, method});
+      if (method == kDirectory) folders.push_back(name);
       at += packed;
     }
     if (marker != kMarker) break;

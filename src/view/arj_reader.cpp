@@ -28,7 +28,8 @@ namespace {
 constexpr size_t kHeaderRead = 34;
 constexpr int kBasicSizeOffset = 2, kFirstSizeOffset = 4, kHostOsOffset = 7, kMethodOffset = 9,
               kTimeOffset = 12, kDateOffset = 14, kUnixTimeOffset = 12, kPackedOffset = 16,
-              kOriginalOffset = 20, kFirstSizeBase = 4, kHeaderOverhead = 10;
+              kOriginalOffset = 20, kFirstSizeBase = 4, kHeaderOverhead = 10, kFlagsOffset = 8;
+constexpr uint8_t kGarbledFlag = 0x01;  // the member is encrypted
 constexpr uint8_t kUnixHost = 2;
 constexpr size_t kNameLimit = 255;
 
@@ -80,7 +81,9 @@ ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table
     AddMember(table,
               MemberRow(name, original, packed, SavingPercent(packed, original),
                         MethodText(h[kMethodOffset]), date, time),
-              original, packed);
+              original, packed,
+              {name, at, at + static_cast<int64_t>(basic) + kHeaderOverhead, packed, original,
+               h[kMethodOffset], 0, (h[kFlagsOffset] & kGarbledFlag) != 0});
     at += static_cast<int64_t>(basic) + packed + kHeaderOverhead;
   }
   return {};

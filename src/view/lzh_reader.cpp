@@ -104,7 +104,7 @@ ReaderOutcome ReadLzhDirectory(const ArchiveRequest& request, MemberTable& table
         table,
         MemberRow(SplitDosPath(stored), original, packed, SavingPercent(packed, original),
                   MethodText(h[kMethodCharOffset]), date, TwelveHourTime(when.hour, when.minute)),
-        original, packed);
+        original, packed, {stored, at, at + header_length, packed, original, h[kMethodCharOffset]});
     at += header_length + packed;  // always forward: both are unsigned and the first is >= 1
   }
   return {};

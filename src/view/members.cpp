@@ -161,8 +161,10 @@ std::string MemberRow(std::string_view name, int64_t original, int64_t compresse
   return row;
 }
 
-void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed) {
+void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed,
+               MemberPlace place) {
   table.Rows.push_back(std::move(row));
+  table.Places.push_back(std::move(place));
   table.MemberCount += 1;
   table.TotalOriginal = AddSaturating(table.TotalOriginal, original);
   table.TotalCompressed = AddSaturating(table.TotalCompressed, compressed);

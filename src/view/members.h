@@ -61,6 +61,19 @@ using dos::Le32;
 using dos::Le64;
 
 // ---- What a reader gives the viewer ------------------------------------------------------
+// Where a member lies and how it is kept, as its header says: what reading its bytes needs
+// (the description an upload carries in its FILE_ID.DIZ), beside the row the viewer shows.
+struct MemberPlace {
+  std::string stored_name;  // as stored, folders included ("SUB/FILE_ID.DIZ")
+  int64_t header = 0;       // offset of the member's header
+  int64_t data = 0;         // offset of its packed data, which runs for `packed` bytes
+  int64_t packed = 0;
+  int64_t original = 0;
+  int method = 0;          // the header's method number (ZIP, ARJ, ARC, ZOO)
+  uint32_t crc = 0;        // ZIP: the CRC-32 of the original bytes
+  bool encrypted = false;  // ZIP and ARJ say so in their flags
+};
+
 // No row limit: an archive of any size lists every member. Totals are 64-bit.
 struct MemberTable {
   std::string CurrentArchive;     // the path as shown after "Current file : "
@@ -68,6 +81,7 @@ struct MemberTable {
   int64_t MemberCount = 0;
   int64_t TotalCompressed = 0;
   int64_t TotalOriginal = 0;
+  std::vector<MemberPlace> Places;  // one per row, in the same order
 };
 
 // What the reader was asked to list.
@@ -125,8 +139,9 @@ std::string TimeText(int hour, int minute);
 // percent value in 3 (wider numbers stay whole), "% ", the method text, date and time.
 std::string MemberRow(std::string_view name, int64_t original, int64_t compressed, int64_t percent,
                       std::string_view method, std::string_view date, std::string_view time);
-// Appends the row and counts the member and its sizes in the totals.
-void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed);
+// Appends the row and the member's place, and counts the member and its sizes in the totals.
+void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed,
+               MemberPlace place = {});
 
 // The text after the first "." of the path (or of its last "/" component).
 std::string_view AfterFirstDot(std::string_view path, bool file_name_only);

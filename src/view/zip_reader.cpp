@@ -26,9 +26,9 @@ namespace {
 constexpr uint8_t kLocalSignature[4] = {'P', 'K', 3, 4};
 constexpr size_t kLocalHeaderSize = 30;
 constexpr int kFlagsOffset = 6, kMethodOffset = 8, kTimeOffset = 10, kDateOffset = 12,
-              kPackedOffset = 18, kOriginalOffset = 22, kNameLengthOffset = 26,
+              kCrcOffset = 14, kPackedOffset = 18, kOriginalOffset = 22, kNameLengthOffset = 26,
               kExtraLengthOffset = 28;
-constexpr uint16_t kDataDescriptorFlag = 1 << 3;
+constexpr uint16_t kEncryptedFlag = 1 << 0, kDataDescriptorFlag = 1 << 3;
 constexpr size_t kListedNameLimit = 79;
 constexpr uint32_t kZip64Mark = 0xFFFFFFFF;
 constexpr uint16_t kZip64ExtraId = 0x0001;
@@ -54,14 +54,15 @@ constexpr uint64_t kAbsurdSize = uint64_t{1} << 48;
 // CD size at 40, CD offset at 48), found through the locator ([50 4B 06 07], record offset
 // at 8) just before the EOCD.
 constexpr size_t kCentralHeaderSize = 46, kEocdSize = 22, kLocatorSize = 20, kZip64EocdSize = 56;
-constexpr int kCentralPackedOffset = 20, kCentralOriginalOffset = 24, kCentralNameLengthOffset = 28,
-              kCentralExtraLengthOffset = 30, kCentralCommentLengthOffset = 32,
-              kCentralLocalOffset = 42;
+constexpr int kCentralCrcOffset = 16, kCentralPackedOffset = 20, kCentralOriginalOffset = 24,
+              kCentralNameLengthOffset = 28, kCentralExtraLengthOffset = 30,
+              kCentralCommentLengthOffset = 32, kCentralLocalOffset = 42;
 constexpr int kEocdCdSizeOffset = 12, kEocdCdOffsetOffset = 16;
 constexpr int kLocatorRecordOffset = 8, kZip64CdSizeOffset = 40, kZip64CdOffsetOffset = 48;
 
 struct CentralSizes {
   uint64_t local_offset = 0, packed = 0, original = 0;
+  uint32_t crc = 0;
   bool zip64 = false;
 };
 
@@ -139,7 +140,7 @@ std::vector<CentralSizes> ReadCentralDirectory(ArchiveSource& source) {
     size_t total = kCentralHeaderSize + name_length + extra_length + comment_length;
     if (at + total > cd.size()) break;
     CentralSizes m{Le32(h + kCentralLocalOffset), Le32(h + kCentralPackedOffset),
-                   Le32(h + kCentralOriginalOffset), false};
+                   Le32(h + kCentralOriginalOffset), Le32(h + kCentralCrcOffset), false};
     // The Zip64 block holds only the values whose 32-bit fields are FFFFFFFFh, in this order.
     std::vector<uint64_t> wide = Zip64Values(h + kCentralHeaderSize + name_length, extra_length);
     size_t next = 0;
@@ -203,6 +204,7 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
     if (!ReadExact(source, at + kLocalHeaderSize, variable.data(), name_length)) break;
     uint16_t flags = Le16(h + kFlagsOffset);
     uint64_t packed = Le32(h + kPackedOffset), original = Le32(h + kOriginalOffset);
+    uint32_t crc = Le32(h + kCrcOffset);
     bool zip64 = false;
     if (packed == kZip64Mark || original == kZip64Mark || (flags & kDataDescriptorFlag)) {
       if (ReadExact(source, at + kLocalHeaderSize + name_length, variable.data() + name_length,
@@ -223,6 +225,7 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
       if (const CentralSizes* m = FindMember(central, at)) {
         packed = m->packed;
         original = m->original;
+        crc = m->crc;
         zip64 = zip64 || m->zip64;
       }
     }
@@ -234,13 +237,16 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
     DosDateTime when = UnpackDosDateTime(Le16(h + kDateOffset), Le16(h + kTimeOffset));
     std::string date = DateText(when.month, when.day, when.year - 1900);
     std::string time = TimeText(when.hour, when.minute);
+    const int64_t data = at + static_cast<int64_t>(kLocalHeaderSize + name_length + extra_length);
     AddMember(
         table,
         MemberRow(SplitDosPath(stored), original64, packed64, SavingPercent(packed64, original64),
                   MethodText(Le16(h + kMethodOffset)), date, time),
-        original64, packed64);
+        original64, packed64,
+        {std::string(reinterpret_cast<const char*>(variable.data()), name_length), at, data,
+         packed64, original64, Le16(h + kMethodOffset), crc, (flags & kEncryptedFlag) != 0});
 
-    at += static_cast<int64_t>(kLocalHeaderSize + name_length + extra_length) + packed64;
+    at = data + packed64;
     if (flags & kDataDescriptorFlag) at += DescriptorLength(source, at, zip64);
   }
   return {};

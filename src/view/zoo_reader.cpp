@@ -33,9 +33,9 @@ namespace {
 constexpr uint8_t kSignature[4] = {0xDC, 0xA7, 0xC4, 0xFD};
 constexpr int64_t kHeaderSignatureOffset = 20, kFirstEntryOffset = 24;
 constexpr size_t kFixedPart = 56;
-constexpr int kMethodOffset = 5, kNextOffset = 6, kDateOffset = 14, kTimeOffset = 16,
-              kOriginalOffset = 20, kPackedOffset = 24, kDeletedOffset = 30, kShortNameOffset = 38,
-              kShortNameField = 13;
+constexpr int kMethodOffset = 5, kNextOffset = 6, kDataOffset = 10, kDateOffset = 14,
+              kTimeOffset = 16, kOriginalOffset = 20, kPackedOffset = 24, kDeletedOffset = 30,
+              kShortNameOffset = 38, kShortNameField = 13;
 
 std::string_view MethodText(uint8_t method) {
   switch (method) {
@@ -103,16 +103,19 @@ ReaderOutcome ReadZooDirectory(const ArchiveRequest& request, MemberTable& table
     if (!ReadExact(source, at + kFixedPart + 2, names, long_length + dir_length)) {
       return Damaged(request, "it ends in the middle of the names.");
     }
-    std::string name = UpToNul(names, long_length);
-    if (name.empty()) {
-      std::string dir = UpToNul(names + long_length, dir_length);
-      if (!dir.empty() && dir.back() != '/') dir += '/';
-      const uint8_t* field = &entry[kShortNameOffset];
-      name = dir + static_cast<char>(field[0]) + UpToNul(field + 1, kShortNameField - 1);
-    }
+    const std::string long_name = UpToNul(names, long_length);
+    std::string dir = UpToNul(names + long_length, dir_length);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const uint8_t* field = &entry[kShortNameOffset];
+    const std::string short_name =
+        static_cast<char>(field[0]) + UpToNul(field + 1, kShortNameField - 1);
     if (entry[kDeletedOffset] != 1) {
-      AddMember(table, Row(entry.data(), name), Le32(&entry[kOriginalOffset]),
-                Le32(&entry[kPackedOffset]));
+      const int64_t original = Le32(&entry[kOriginalOffset]), packed = Le32(&entry[kPackedOffset]);
+      // The row shows a long name without its folder; the stored name keeps the folder.
+      const std::string row_name = long_name.empty() ? dir + short_name : long_name;
+      const std::string stored = dir + (long_name.empty() ? short_name : long_name);
+      AddMember(table, Row(entry.data(), row_name), original, packed,
+                {stored, at, Le32(&entry[kDataOffset]), packed, original, entry[kMethodOffset]});
     }
     at = next;
   }

@@ -20,6 +20,7 @@
 #include "dos/dos.h"
 #include "fileops/lost_files.h"
 #include "support/process.h"
+#include "tools/archive_writers.h"
 #include "tui/headless.h"
 #include "tui/keys.h"
 
@@ -229,6 +230,31 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
   }
   EXPECT_GT(lists, 10);
   fs::remove_all(screen_copy);
+}
+
+TEST_F(Batch, LostCountsDescriptionsFromArchivesAndWhatWasNotRead) {
+  fs::path folder;
+  for (const auto& e : fs::recursive_directory_iterator(demo_.drive_c_host)) {
+    if (e.path().filename() == "NEWGAME.ZIP") folder = e.path().parent_path();
+  }
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "NEWDIZ.ZIP", std::ios::binary)
+      << tools::WriteZip({{"FILE_ID.DIZ", "A new upload\r\nwith a FILE_ID.DIZ\r\n"}});
+  std::string secret = tools::WriteZip({{"FILE_ID.DIZ", "Encrypted"}});
+  secret[6] |= 1;  // the local header's flag: encrypted
+  std::ofstream(folder / "SECRET.ZIP", std::ios::binary) << secret;
+
+  const ProcessResult would = Morvel({"lost", "--all", "--dry-run"});
+  const ProcessResult json = Morvel({"lost", "--all", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(would.out.find("entries would be added, 1 descriptions from FILES.BBS, 1 descriptions "
+                           "from FILE_ID.DIZ"),
+            std::string::npos)
+      << would.out;
+  EXPECT_NE(would.out.find("; 1 FILE_ID.DIZ not read (1 encrypted)"), std::string::npos)
+      << would.out;
+  EXPECT_EQ(Jq(json.out, ".total.diz"), "1");
+  EXPECT_EQ(Jq(json.out, "[.areas[].notes[] | select(contains(\"FILE_ID.DIZ\"))] | length"), "1");
 }
 
 TEST_F(Batch, ExportThenImportGivesBackEveryDescription) {
