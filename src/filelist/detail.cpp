@@ -189,9 +189,9 @@ struct RingKey {
   Ring step;
 };
 constexpr RingKey kRingKeys[] = {
-    {tui::key::Enter, {"Enter", "keep the field and go to the next"}, Ring::kNext},
+    {tui::key::Enter, {"Enter \x19", "keep the field and go to the next"}, Ring::kNext},
     {tui::key::LeftButton, {}, Ring::kNext},
-    {tui::key::Down, {"\x19", "keep the field and go to the next"}, Ring::kNext},
+    {tui::key::Down, {}, Ring::kNext},
     {tui::key::MouseDown, {}, Ring::kNext},
     {tui::key::Up, {"\x18", "keep the field and go to the one above"}, Ring::kPrevious},
     {tui::key::MouseUp, {}, Ring::kPrevious},

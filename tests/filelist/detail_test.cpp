@@ -346,8 +346,7 @@ TEST_F(DetailTest, HelpShowsTheKeysAndReturnsToTheField) {
     EXPECT_EQ(shown[2], shown[0]);
     EXPECT_FALSE(testing_support::RowHolding(shown[1], " Entry Editor Keys ").empty());
     const std::vector<std::pair<std::string, std::string>> lines = {
-        {"Enter", "keep the field and go to the next"},
-        {"\x19", "keep the field and go to the next"},
+        {"Enter \x19", "keep the field and go to the next"},
         {"\x18", "keep the field and go to the one above"},
         {"Esc", "drop this field's typing, save the entry and leave"},
         {"\x1B \x1A", "move the cursor in the field"},
