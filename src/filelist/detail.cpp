@@ -197,7 +197,8 @@ constexpr RingKey kRingKeys[] = {
     {tui::key::MouseUp, {}, Ring::kPrevious},
     {tui::key::Esc, {"Esc", "drop this field's typing, save the entry and leave"}, Ring::kLeave},
     {tui::key::RightButton, {}, Ring::kLeave},
-    {'?', {"? Alt-H", "this list of keys (in Description and Uploaded by, ? is typed)"},
+    {'?',
+     {"? Alt-H", "this list of keys (in Description and Uploaded by, ? is typed)"},
      Ring::kHelp},
     {tui::key::AltH, {}, Ring::kHelp},
 };

@@ -179,8 +179,8 @@ std::vector<MenuWord> SplitWords(const std::string& words) {
 // What a field is while its keys are read.
 struct FieldState {
   std::string working;
-  int n = 1;         // the field's length
-  int pos = 1;       // the cursor, 1-based within the field
+  int n = 1;    // the field's length
+  int pos = 1;  // the cursor, 1-based within the field
   bool insert = false;
   int len() const { return static_cast<int>(working.size()); }
 };
@@ -208,28 +208,35 @@ constexpr EditKey kEditKeys[] = {
     {key::Right, {}, CursorRight},
     {key::MouseLeft, {}, CursorLeft},
     {key::MouseRight, {}, CursorRight},
-    {key::Home, {"Home End", "the start or the end of the field"}, [](FieldState& f) { f.pos = 1; }},
-    {key::End, {},
+    {key::Home,
+     {"Home End", "the start or the end of the field"},
+     [](FieldState& f) { f.pos = 1; }},
+    {key::End,
+     {},
      [](FieldState& f) {
        if (f.pos < f.n) f.pos = f.len() < f.n ? f.len() + 1 : f.n;
      }},
-    {key::Ins, {"Ins", "insert or overwrite"},
+    {key::Ins,
+     {"Ins", "insert or overwrite"},
      [](FieldState& f) {
        f.insert = !f.insert;
        ShowInsertMode(f.insert);
      }},
-    {key::Del, {"Del", "delete the character at the cursor"},
+    {key::Del,
+     {"Del", "delete the character at the cursor"},
      [](FieldState& f) {
        if (f.pos <= f.len()) f.working.erase(f.pos - 1, 1);
      }},
-    {key::Backspace, {"Backspace", "delete the character before the cursor"},
+    {key::Backspace,
+     {"Backspace", "delete the character before the cursor"},
      [](FieldState& f) {
        if (f.pos > 1) {
          --f.pos;
          if (f.pos <= f.len()) f.working.erase(f.pos - 1, 1);
        }
      }},
-    {key::AltD, {"Alt-D", "empty the field"},
+    {key::AltD,
+     {"Alt-D", "empty the field"},
      [](FieldState& f) {
        f.working.clear();
        f.pos = 1;

@@ -38,8 +38,8 @@ void ShowKeyHelp(std::string_view title, const std::vector<KeyHelp>& all) {
   const std::string caption = " Press any key ";
   const std::string heading = " " + std::string(title) + " ";
   int inner = static_cast<int>(keys_width + kGap + does_width) + 2;
-  inner = std::max({inner, static_cast<int>(caption.size()) + 2,
-                    static_cast<int>(heading.size()) + 2});
+  inner =
+      std::max({inner, static_cast<int>(caption.size()) + 2, static_cast<int>(heading.size()) + 2});
   inner = std::min(inner, kMaxInner);
   const int does_room = inner - 2 - static_cast<int>(keys_width) - kGap;
 
