@@ -87,9 +87,44 @@ void DrawScrollMarks(const tui::PickList& list) {
   tui::DrawScrollArrows(list, kFrameRight, list.Top + 1, list.Bottom - 1, 15, 1, 14, 1);
 }
 
+void OpenArea(const bbs::AreaRef& chosen) {
+  if (chosen.row != 0) filelist::EditFileList(chosen);
+}
+
+// The keys that end the list, what each then does and how the help box names it. A key
+// without an action leaves the screen (and so MORVEL).
+struct AreaKey {
+  tui::KeyCode key;
+  tui::KeyHelp help;
+  void (*run)(const bbs::AreaRef& chosen);
+};
+constexpr AreaKey kAreaKeys[] = {
+    {key::Enter, {"Enter", "open the area's file list"}, OpenArea},
+    {key::LeftButton, {}, OpenArea},
+    {key::F1,
+     {"F1", "sort every area's file list"},
+     [](const bbs::AreaRef&) { filelist::SortAllAreas(); }},
+    {key::F2,
+     {"F2", "area totals: the files of every area"},
+     [](const bbs::AreaRef&) { ShowAreaTotals(); }},
+    {key::F3,
+     {"F3", "free space and size of every drive"},
+     [](const bbs::AreaRef&) { ShowDriveInfo(); }},
+    {key::F9,
+     {"F9", "make the .DIR files that areas lack"},
+     [](const bbs::AreaRef&) { CreateMissingDirFiles(); }},
+    {key::F10, {"F10", "system information"}, [](const bbs::AreaRef&) { ShowSystemInfo(); }},
+    {key::Esc, {"Esc", "leave MORVEL"}, nullptr},
+    {key::RightButton, {}, nullptr},
+};
+
 tui::PickList AreaPickList() {
   tui::PickList list;
-  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2, key::F3, key::F9, key::F10};
+  list.AcceptKeys.clear();
+  list.ExitKeys.clear();
+  for (const AreaKey& k : kAreaKeys) (k.run ? list.AcceptKeys : list.ExitKeys).insert(k.key);
+  list.Help = tui::HelpOf(kAreaKeys);
+  list.HelpTitle = "Area List Keys";
   list.DrawFrame = DrawFrame;
   list.DrawRow = DrawRow;
   list.DrawScrollMarks = DrawScrollMarks;
@@ -113,31 +148,11 @@ void AreaListScreen() {
     if (result.index != 0) chosen = {result.index, bbs::AreaTable[result.index - 1].record};
     bbs::AreaTable.clear();
     bbs::AreaTable.shrink_to_fit();
-    switch (result.key) {
-      case key::Enter:
-      case key::LeftButton:
-        if (result.index != 0) filelist::EditFileList(chosen);
-        break;
-      case key::F1:
-        filelist::SortAllAreas();
-        break;
-      case key::F2:
-        ShowAreaTotals();
-        break;
-      case key::F3:
-        ShowDriveInfo();
-        break;
-      case key::F9:
-        CreateMissingDirFiles();
-        break;
-      case key::F10:
-        ShowSystemInfo();
-        break;
-      case key::Esc:
-      case key::RightButton:
-        return;
-      default:
-        break;
+    for (const AreaKey& k : kAreaKeys) {
+      if (k.key != result.key) continue;
+      if (!k.run) return;
+      k.run(chosen);
+      break;
     }
   }
 }

@@ -106,8 +106,17 @@ void DrawStatus(const std::string& row) {
   tui::WriteCentredIn(3, 49, kFrameBottom, 14, 3, " " + name + " ");
 }
 
+constexpr tui::EndKey kTotalsKeys[] = {
+    {key::Enter, {"Enter", "the area's detail: its .DIR file, paths and drive"}, true},
+    {key::LeftButton, {}, true},
+    {key::Esc, {"Esc", "back to the area list"}, false},
+    {key::RightButton, {}, false},
+};
+
 tui::PickList TotalsPickList(const std::vector<TotalsRow>& rows) {
   tui::PickList list;
+  tui::UseEndKeys(list, kTotalsKeys);
+  list.HelpTitle = "Area Totals Keys";
   list.Width = 47;
   list.BottomLimit = tui::kRows;
   list.DrawFrame = DrawFrame;
@@ -146,7 +155,7 @@ void ShowAreaTotals() {
   DrawBottomLine();
   for (;;) {
     const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(rows.size()));
-    if (result.key != key::Enter && result.key != key::LeftButton) return;
+    if (!tui::Chooses(kTotalsKeys, result.key)) return;
     if (result.index != 0) ShowAreaDetail(rows[result.index - 1].record);
   }
 }

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/sort.h"
 #include "tui/field.h"
+#include "tui/key_help.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -179,6 +181,57 @@ bbs::FileEntry MergeEdits(const bbs::FileEntry& original, const bbs::FileEntry& 
   return fresh;
 }
 
+// The keys that end a field, and where each takes the editor.
+enum class Ring { kNext, kPrevious, kLeave, kHelp };
+struct RingKey {
+  tui::KeyCode key;
+  tui::KeyHelp help;
+  Ring step;
+};
+constexpr RingKey kRingKeys[] = {
+    {tui::key::Enter, {"Enter \x19", "keep the field and go to the next"}, Ring::kNext},
+    {tui::key::LeftButton, {}, Ring::kNext},
+    {tui::key::Down, {}, Ring::kNext},
+    {tui::key::MouseDown, {}, Ring::kNext},
+    {tui::key::Up, {"\x18", "keep the field and go to the one above"}, Ring::kPrevious},
+    {tui::key::MouseUp, {}, Ring::kPrevious},
+    {tui::key::Esc, {"Esc", "drop this field's typing, save the entry and leave"}, Ring::kLeave},
+    {tui::key::RightButton, {}, Ring::kLeave},
+    {'?',
+     {"? Alt-H", "this list of keys (in Description and Uploaded by, ? is typed)"},
+     Ring::kHelp},
+    {tui::key::AltH, {}, Ring::kHelp},
+};
+
+// The fields whose text may hold a `?`: there only Alt-H shows the help.
+constexpr int kDescriptionField = 2, kUploaderField = 5;
+
+std::set<tui::KeyCode> FieldEndKeys(int field) {
+  std::set<tui::KeyCode> keys = tui::KeysOf(kRingKeys);
+  if (field == kDescriptionField || field == kUploaderField) keys.erase('?');
+  return keys;
+}
+
+const RingKey* FindRingKey(tui::KeyCode key) {
+  for (const RingKey& k : kRingKeys) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
+bool LeavesEditor(tui::KeyCode key) {
+  const RingKey* ring = FindRingKey(key);
+  return ring != nullptr && ring->step == Ring::kLeave;
+}
+
+void ShowDetailHelp() {
+  std::vector<tui::KeyHelp> help = tui::HelpOf(kRingKeys);
+  const std::vector<tui::KeyHelp> editing = tui::FieldEditingHelp();
+  // The field's own keys before the help key's row, which closes the box's list.
+  help.insert(help.end() - 1, editing.begin(), editing.end());
+  tui::ShowKeyHelp("Entry Editor Keys", help);
+}
+
 }  // namespace
 
 void ShowFileRecord() {
@@ -208,6 +261,7 @@ void ShowFileRecord() {
 
 void EditCurrentField() {
   SetEditSettings(true, {15, 1}, {11, 1});
+  tui::FieldSettings.EndKeys = FieldEndKeys(DetailField);
   tui::FieldSettings.ZeroShowsEmpty = false;
   tui::FieldSettings.MessageRow = 25;
   bbs::FileEntry& e = bbs::WorkingRecord;
@@ -241,18 +295,19 @@ void EditCurrentField() {
       ShowValue(17, tui::LeftJustify(std::to_string(e.FilePoints), 3, ' '));
       break;
   }
-  switch (tui::LastFieldKey) {
-    case tui::key::Up:
-    case tui::key::MouseUp:
-      DetailField = DetailField == 1 ? 8 : DetailField - 1;
-      break;
-    case tui::key::Enter:
-    case tui::key::LeftButton:
-    case tui::key::Down:
-    case tui::key::MouseDown:
+  const RingKey* ring = FindRingKey(tui::LastFieldKey);
+  if (ring == nullptr) return;
+  switch (ring->step) {
+    case Ring::kNext:
       DetailField = DetailField == 8 ? 1 : DetailField + 1;
       break;
-    default:
+    case Ring::kPrevious:
+      DetailField = DetailField == 1 ? 8 : DetailField - 1;
+      break;
+    case Ring::kHelp:
+      ShowDetailHelp();
+      break;
+    case Ring::kLeave:
       break;
   }
 }
@@ -283,15 +338,13 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   ShowFileRecord();
   auto& s = tui::FieldSettings;
   s.FillChar = ' ';
-  // These end keys hold only while the editor runs: left in force, Esc and Down would
-  // end every later menu with its highlighted word (a "Yes" the sysop never chose).
+  // The editor's end keys hold only while it runs: left in force, Esc and Down would end
+  // every later menu with its highlighted word (a "Yes" the sysop never chose).
   const std::set<tui::KeyCode> previous_end_keys = s.EndKeys;
-  s.EndKeys = {tui::key::Enter,       tui::key::Esc,        tui::key::MouseUp, tui::key::MouseDown,
-               tui::key::RightButton, tui::key::LeftButton, tui::key::Up,      tui::key::Down};
   s.EscAllowed = true;
   do {
     EditCurrentField();
-  } while (tui::LastFieldKey != tui::key::Esc && tui::LastFieldKey != tui::key::RightButton);
+  } while (!LeavesEditor(tui::LastFieldKey));
   s.EndKeys = previous_end_keys;
 
   tui::CursorOff();

@@ -64,6 +64,14 @@ void ShowNothingToDo(const std::string& folder, int passed_over) {
   tui::GetKey();
 }
 
+// Every ending key goes back: the listing only shows.
+constexpr tui::EndKey kListingKeys[] = {
+    {key::Esc, {"Esc Enter", "back to the file list"}, false},
+    {key::Enter, {}, false},
+    {key::RightButton, {}, false},
+    {key::LeftButton, {}, false},
+};
+
 }  // namespace
 
 bool DiskListingShows(uint8_t attributes) {
@@ -111,8 +119,8 @@ void ShowDiskListing(const std::string& folder) {
   list.TopRow = 2;
   list.PageRowsWanted = kPageRows;
   list.Width = kRight - kLeft + 1;
-  list.ExitKeys = {key::Esc, key::RightButton};
-  list.AcceptKeys = {key::Enter, key::LeftButton};
+  tui::UseEndKeys(list, kListingKeys);
+  list.HelpTitle = "Disk Listing Keys";
   list.DrawFrame = [&listing](const tui::PickList& l) {
     tui::DrawFilledBox(kLeft, l.Top, kRight, l.Bottom, 9, 1, 1);
     ShowPassedOver(l.Bottom + 1, listing.passed_over);

@@ -14,6 +14,7 @@
 #include "fileops/remove.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "tui/key_help.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/view.h"
@@ -131,24 +132,42 @@ void DrawScrollMarks(const tui::PickList& list) {
   tui::DrawScrollArrows(list, tui::kColumns, 3, 22, 11, 1, 14, 1);
 }
 
+tui::KeyOutcome ToggleMark(tui::PickList& list, Marks& marks) {
+  const size_t i = list.CurrentIndex - 1;
+  marks.marked[i] = !marks.marked[i];
+  marks.tagged += marks.marked[i] ? 1 : -1;
+  list.DrawRow(list, list.CurrentIndex, true);
+  return tui::KeyOutcome::kIgnored;
+}
+
+tui::KeyOutcome MarkEvery(tui::PickList& list, Marks& marks, bool marked) {
+  std::fill(marks.marked.begin(), marks.marked.end(), marked);
+  marks.tagged = marked ? list.Count : 0;
+  return tui::KeyOutcome::kRedrawPage;
+}
+
+// The keys that mark rows while the list runs.
+struct MarkKeyRow {
+  KeyCode key;
+  tui::KeyHelp help;
+  tui::KeyOutcome (*mark)(tui::PickList&, Marks&);
+};
+constexpr MarkKeyRow kMarkKeys[] = {
+    {key::Space, {"Space", "mark or unmark the entry"}, ToggleMark},
+    {key::Ins,
+     {"Ins", "mark every entry"},
+     [](tui::PickList& list, Marks& marks) { return MarkEvery(list, marks, true); }},
+    {key::Del,
+     {"Del", "clear every mark"},
+     [](tui::PickList& list, Marks& marks) { return MarkEvery(list, marks, false); }},
+};
+
 tui::KeyOutcome MarkKey(tui::PickList& list, KeyCode code, Marks& marks) {
   if (list.Count == 0) return tui::KeyOutcome::kIgnored;
-  switch (code) {
-    case key::Space: {
-      const size_t i = list.CurrentIndex - 1;
-      marks.marked[i] = !marks.marked[i];
-      marks.tagged += marks.marked[i] ? 1 : -1;
-      list.DrawRow(list, list.CurrentIndex, true);
-      return tui::KeyOutcome::kIgnored;
-    }
-    case key::Ins:
-    case key::Del:
-      std::fill(marks.marked.begin(), marks.marked.end(), code == key::Ins);
-      marks.tagged = code == key::Ins ? list.Count : 0;
-      return tui::KeyOutcome::kRedrawPage;
-    default:
-      return tui::KeyOutcome::kIgnored;
+  for (const MarkKeyRow& row : kMarkKeys) {
+    if (row.key == code) return row.mark(list, marks);
   }
+  return tui::KeyOutcome::kIgnored;
 }
 
 // What the editor hands an operation: the area, the entry's record number and its name
@@ -161,28 +180,84 @@ struct Selection {
 
 struct Operation {
   KeyCode key;
+  tui::KeyHelp help;
   bool needs_entry;
   bool back_to_first;  // the entry is gone from this list afterwards
   void (*run)(const Selection&);
 };
 
+void EditEntry(const Selection& s) {
+  EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index);
+}
+
 // Keys whose operations are still to come have no run; they reload the list all the same.
 constexpr Operation kOperations[] = {
-    {key::Enter, true, false,
-     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
-    {key::LeftButton, true, false,
-     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
-    {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
-    {key::F3, true, true, [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
-    {key::F4, true, false, [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
-    {key::F5, true, true, [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
-    {key::F6, true, false, [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
-    {key::F7, true, false, [](const Selection&) { view::ViewEntry(current_file_path); }},
-    {key::F8, false, false, [](const Selection&) { fileops::FilesBbsMenu(); }},
-    {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
-    {key::F10, false, false,
+    {key::Enter, {"Enter", "edit the entry field by field"}, true, false, EditEntry},
+    {key::LeftButton, {}, true, false, EditEntry},
+    {key::F1,
+     {"F1", "sort this area's list"},
+     false,
+     false,
+     [](const Selection& s) { SortOneArea(s.area); }},
+    {key::F3,
+     {"F3", "remove the entry; then delete or move its file"},
+     true,
+     true,
+     [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
+    {key::F4,
+     {"F4", "take the entry offline; then delete or move its file"},
+     true,
+     false,
+     [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
+    {key::F5,
+     {"F5", "move the entry and its file to another area"},
+     true,
+     true,
+     [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
+    {key::F6,
+     {"F6", "put the entry back online, its size from the file"},
+     true,
+     false,
+     [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
+    {key::F7,
+     {"F7", "view the file"},
+     true,
+     false,
+     [](const Selection&) { view::ViewEntry(current_file_path); }},
+    {key::F8,
+     {"F8", "FILES.BBS: fill descriptions from it, or write it anew"},
+     false,
+     false,
+     [](const Selection&) { fileops::FilesBbsMenu(); }},
+    {key::F9,
+     {"F9", "add the folder's files that the list lacks"},
+     false,
+     false,
+     [](const Selection&) { fileops::AddLostFiles(); }},
+    {key::F10,
+     {"F10", "list what lies in the area's folder"},
+     false,
+     false,
      [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
 };
+
+// The keys that leave the list for the area list.
+struct LeaveKey {
+  KeyCode key;
+  tui::KeyHelp help;
+};
+constexpr LeaveKey kLeaveKeys[] = {
+    {key::Esc, {"Esc", "back to the area list"}},
+    {key::RightButton, {}},
+};
+
+std::vector<tui::KeyHelp> FileListHelp() {
+  std::vector<tui::KeyHelp> help = tui::HelpOf(kOperations);
+  for (const auto& more : {tui::HelpOf(kMarkKeys), tui::HelpOf(kLeaveKeys)}) {
+    help.insert(help.end(), more.begin(), more.end());
+  }
+  return help;
+}
 
 }  // namespace
 
@@ -194,9 +269,10 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.TopRow = 2;
   list.PageRowsWanted = 21;
   list.Width = 78;
-  list.ExitKeys = {key::Esc, key::RightButton};
-  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F3, key::F4, key::F5,
-                     key::F6,    key::F7,         key::F8, key::F9, key::F10};
+  list.ExitKeys = tui::KeysOf(kLeaveKeys);
+  list.AcceptKeys = tui::KeysOf(kOperations);
+  list.Help = FileListHelp();
+  list.HelpTitle = "File List Keys";
   list.DrawFrame = [&area](const tui::PickList& l) { DrawFrame(l, area); };
   list.DrawRow = [&marks](const tui::PickList& l, int32_t index, bool highlighted) {
     DrawRow(l, index, highlighted, marks);
@@ -232,7 +308,7 @@ void EditFileList(const bbs::AreaRef& area) {
     }
     FileList.clear();
     FileList.shrink_to_fit();
-    if (result.key == key::Esc || result.key == key::RightButton) return;
+    if (tui::KeysOf(kLeaveKeys).count(result.key) != 0) return;
     for (const Operation& op : kOperations) {
       if (op.key != result.key) continue;
       // An empty list has no entry to hand over.

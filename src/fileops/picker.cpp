@@ -26,6 +26,13 @@ struct PickerRow {
   int32_t record = 0;
 };
 
+constexpr tui::EndKey kPickerKeys[] = {
+    {key::Enter, {"Enter", "move the entry and its file to this area"}, true},
+    {key::LeftButton, {}, true},
+    {key::Esc, {"Esc", "back to the file list; nothing moves"}, false},
+    {key::RightButton, {}, false},
+};
+
 void DrawFrame(const tui::PickList&) {
   tui::DrawFilledBox(kLeft, kTop, kRight, kBottom, 14, 1, 1);
   tui::WriteCentredIn(kLeft, kRight, kTop, 15, 3, " Area Name ");
@@ -74,15 +81,15 @@ void AreaPicker(int32_t record, const bbs::AreaRef& source) {
   list.TopRow = kTop;
   list.PageRowsWanted = kBottom - kTop - 1;
   list.BottomLimit = tui::kRows;
-  list.ExitKeys = {key::Esc, key::RightButton};
-  list.AcceptKeys = {key::Enter, key::LeftButton};
+  tui::UseEndKeys(list, kPickerKeys);
+  list.HelpTitle = "Area Picker Keys";
   list.DrawFrame = DrawFrame;
   list.DrawRow = [&rows](const tui::PickList& l, int32_t index, bool highlighted) {
     DrawRow(rows, l, index, highlighted);
   };
   list.DrawScrollMarks = DrawScrollMarks;
   const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(rows.size()));
-  if (result.index == 0 || (result.key != key::Enter && result.key != key::LeftButton)) return;
+  if (result.index == 0 || !tui::Chooses(kPickerKeys, result.key)) return;
   const bbs::AreaRef target{result.index, rows[result.index - 1].record};
   rows.clear();
   MoveToArea(record, source, target);

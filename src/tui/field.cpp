@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tui/display.h"
+#include "tui/key_help.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -175,81 +176,139 @@ std::vector<MenuWord> SplitWords(const std::string& words) {
   return out;
 }
 
+// What a field is while its keys are read.
+struct FieldState {
+  std::string working;
+  int n = 1;    // the field's length
+  int pos = 1;  // the cursor, 1-based within the field
+  bool insert = false;
+  int len() const { return static_cast<int>(working.size()); }
+};
+
+void ShowInsertMode(bool insert) {
+  insert ? CursorBlock() : CursorNormal();
+}
+
+// The keys that edit inside a field, with the help box's text.
+struct EditKey {
+  KeyCode key;
+  KeyHelp help;
+  void (*edit)(FieldState&);
+};
+
+void CursorRight(FieldState& f) {
+  if (f.pos < f.n && f.pos <= f.len()) ++f.pos;
+}
+void CursorLeft(FieldState& f) {
+  if (f.pos > 1) --f.pos;
+}
+
+constexpr EditKey kEditKeys[] = {
+    {key::Left, {"\x1B \x1A", "move the cursor in the field"}, CursorLeft},
+    {key::Right, {}, CursorRight},
+    {key::MouseLeft, {}, CursorLeft},
+    {key::MouseRight, {}, CursorRight},
+    {key::Home,
+     {"Home End", "the start or the end of the field"},
+     [](FieldState& f) { f.pos = 1; }},
+    {key::End,
+     {},
+     [](FieldState& f) {
+       if (f.pos < f.n) f.pos = f.len() < f.n ? f.len() + 1 : f.n;
+     }},
+    {key::Ins,
+     {"Ins", "insert or overwrite"},
+     [](FieldState& f) {
+       f.insert = !f.insert;
+       ShowInsertMode(f.insert);
+     }},
+    {key::Del,
+     {"Del", "delete the character at the cursor"},
+     [](FieldState& f) {
+       if (f.pos <= f.len()) f.working.erase(f.pos - 1, 1);
+     }},
+    {key::Backspace,
+     {"Backspace", "delete the character before the cursor"},
+     [](FieldState& f) {
+       if (f.pos > 1) {
+         --f.pos;
+         if (f.pos <= f.len()) f.working.erase(f.pos - 1, 1);
+       }
+     }},
+    {key::AltD,
+     {"Alt-D", "empty the field"},
+     [](FieldState& f) {
+       f.working.clear();
+       f.pos = 1;
+     }},
+    // Wheel turns mean nothing inside a field.
+    {key::MouseUp, {}, [](FieldState&) {}},
+    {key::MouseDown, {}, [](FieldState&) {}},
+};
+
+const EditKey* FindEditKey(KeyCode key) {
+  for (const EditKey& k : kEditKeys) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void EditField(int x, int y, int length, int fg, int bg, FieldType type, std::string& text) {
-  const int n = std::max(length, 1);
-  std::string working = text.substr(0, n);
-  if (x + n - 1 > kColumns) x = kColumns + 1 - n;
-  auto len = [&] { return static_cast<int>(working.size()); };
+std::vector<KeyHelp> FieldEditingHelp() {
+  return HelpOf(kEditKeys);
+}
 
-  int pos = 1;
-  if (!FieldSettings.CursorAtStart) pos = len() < n ? len() + 1 : len();
-  pos = std::max(pos, 1);
-  bool insert = FieldSettings.InsertAtStart;
+void EditField(int x, int y, int length, int fg, int bg, FieldType type, std::string& text) {
+  FieldState f;
+  f.n = std::max(length, 1);
+  f.working = text.substr(0, f.n);
+  if (x + f.n - 1 > kColumns) x = kColumns + 1 - f.n;
+
+  if (!FieldSettings.CursorAtStart) f.pos = f.len() < f.n ? f.len() + 1 : f.len();
+  f.pos = std::max(f.pos, 1);
+  f.insert = FieldSettings.InsertAtStart;
   FieldLeftEmpty = false;
   const SavedCursor saved;
-  auto shape = [&] { insert ? CursorBlock() : CursorNormal(); };
-  shape();
+  ShowInsertMode(f.insert);
 
   KeyCode key = 0;
   for (;;) {
-    DrawField(x, y, n, fg, bg, working);
-    SetCursorPos(x + pos - 1, y);
+    DrawField(x, y, f.n, fg, bg, f.working);
+    SetCursorPos(x + f.pos - 1, y);
     key = GetKey();
     if (type == FieldType::kUpperText) key = UpperKey(key);
 
     if (IsEndKey(key)) {
-      if (key != key::Esc) text = working;
+      if (key != key::Esc) text = f.working;
       break;
     }
-    if (key == key::Right || key == key::MouseRight) {
-      if (pos < n && pos <= len()) ++pos;
-    } else if (key == key::Left || key == key::MouseLeft) {
-      if (pos > 1) --pos;
-    } else if (key == key::Home) {
-      pos = 1;
-    } else if (key == key::End) {
-      if (pos < n) pos = len() < n ? len() + 1 : n;
-    } else if (key == key::Ins) {
-      insert = !insert;
-      shape();
-    } else if (key == key::Del) {
-      if (pos <= len()) working.erase(pos - 1, 1);
-    } else if (key == key::Backspace) {
-      if (pos > 1) {
-        --pos;
-        if (pos <= len()) working.erase(pos - 1, 1);
-      }
-    } else if (key == key::AltD) {
-      working.clear();
-      pos = 1;
+    if (const EditKey* edit = FindEditKey(key)) {
+      edit->edit(f);
     } else if (key == key::Esc) {
       if (FieldSettings.EscAllowed) break;
       FieldBeep();
     } else if (key == key::Enter) {
-      text = working;
+      text = f.working;
       break;
     } else if (Accepts(type, key)) {
       const char c = static_cast<char>(key);
-      if (insert) {
-        if (len() >= n) continue;
-        working.insert(static_cast<size_t>(pos - 1), 1, c);
-      } else if (pos <= len()) {
-        working[pos - 1] = c;
+      if (f.insert) {
+        if (f.len() >= f.n) continue;
+        f.working.insert(static_cast<size_t>(f.pos - 1), 1, c);
+      } else if (f.pos <= f.len()) {
+        f.working[f.pos - 1] = c;
       } else {
-        working.push_back(c);
+        f.working.push_back(c);
       }
-      if (pos < n) ++pos;
-    } else if (key == key::MouseUp || key == key::MouseDown) {
-      // Wheel turns mean nothing inside a field.
+      if (f.pos < f.n) ++f.pos;
     } else {
       FieldBeep();
     }
   }
 
   LastFieldKey = key;
-  DrawField(x, y, n, fg, bg, text);
+  DrawField(x, y, f.n, fg, bg, text);
   saved.Restore();
 }
 

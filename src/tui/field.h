@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tui/key_help.h"
 #include "tui/keys.h"
 
 namespace tui {
@@ -55,5 +57,7 @@ void ReadWord(int x, int y, int length, std::string_view prompt, int box_style, 
 // choice is 1-based; on entry it names the word highlighted first.
 void ChoiceMenu(int x, int y, std::string_view prompt, std::string_view words, int& choice);
 void EditField(int x, int y, int length, int fg, int bg, FieldType type, std::string& text);
+// The keys that edit inside a field, for a screen's help box.
+std::vector<KeyHelp> FieldEditingHelp();
 
 }  // namespace tui

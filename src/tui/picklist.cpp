@@ -169,6 +169,20 @@ void PageDown(PickList& list) {
   DrawPage(list);
 }
 
+// What Move does, for the help box; the wheel turns as Up and Down do.
+constexpr KeyHelp kMoveHelp[] = {
+    {"\x18 \x19", "move the highlight a row (the wheel too)"},
+    {"PgUp PgDn", "a page up or down"},
+    {"Home End", "the first or the last row"},
+};
+
+void ShowListHelp(const PickList& list) {
+  std::vector<KeyHelp> rows(std::begin(kMoveHelp), std::end(kMoveHelp));
+  rows.insert(rows.end(), list.Help.begin(), list.Help.end());
+  rows.push_back(kHelpKeyHelp);
+  ShowKeyHelp(list.HelpTitle, rows);
+}
+
 // The movement keys; false for a key that is not one of them.
 bool Move(PickList& list, KeyCode key) {
   switch (key) {
@@ -253,6 +267,10 @@ PickResult RunPickList(PickList& list, int32_t count) {
       if (count != 0) DrawCurrent(list, true);
       return result;
     }
+    if (list.HelpKeys.count(key) != 0) {
+      ShowListHelp(list);
+      continue;
+    }
     if (key == key::Esc || key == key::RightButton) return result;
     if (count != 0 && Move(list, key)) continue;
     if (!list.OtherKey) continue;
@@ -266,6 +284,20 @@ PickResult RunPickList(PickList& list, int32_t count) {
         break;
     }
   }
+}
+
+void UseEndKeys(PickList& list, std::span<const EndKey> keys) {
+  list.AcceptKeys.clear();
+  list.ExitKeys.clear();
+  for (const EndKey& k : keys) (k.chooses ? list.AcceptKeys : list.ExitKeys).insert(k.key);
+  list.Help = HelpOf(keys);
+}
+
+bool Chooses(std::span<const EndKey> keys, tui::KeyCode key) {
+  for (const EndKey& k : keys) {
+    if (k.key == key) return k.chooses;
+  }
+  return false;
 }
 
 void DrawKeyBar(int clear_fg, std::string_view base, const std::vector<KeyLabel>& labels,

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tui/key_help.h"
 #include "tui/keys.h"
 
 namespace tui {
@@ -28,6 +30,14 @@ struct PickList {
   int BottomLimit = 0;  // lowest row the window may reach; 0: ScreenRows
   std::set<tui::KeyCode> ExitKeys{tui::key::Esc, tui::key::RightButton};
   std::set<tui::KeyCode> AcceptKeys{tui::key::Enter, tui::key::LeftButton};
+  // Keys that show the help box. They are looked at before the movement keys and the
+  // screen's own keys, so a printable help key (`?`) never reaches what a list does with
+  // typed characters.
+  std::set<tui::KeyCode> HelpKeys = tui::kHelpKeys;
+  // The screen's keys for the help box, taken from its key tables; the box adds the
+  // movement keys and the help keys itself.
+  std::vector<tui::KeyHelp> Help;
+  std::string HelpTitle = "Keys";
 
   // ---- Callbacks ----
   std::function<void(const PickList&)> DrawFrame;
@@ -54,6 +64,19 @@ struct PickResult {
   tui::KeyCode key = 0;
   int32_t index = 0;
 };
+
+// A key that ends a list, as a screen's key table holds it: one that chooses (the screen
+// then acts on the highlighted row) or one that leaves the screen.
+struct EndKey {
+  tui::KeyCode key;
+  tui::KeyHelp help;
+  bool chooses;
+};
+// Sets a list's key sets and help from such a table: the choosing keys end it as
+// AcceptKeys, the others as ExitKeys.
+void UseEndKeys(PickList& list, std::span<const EndKey> keys);
+// Whether the key that ended a list chooses by the table.
+bool Chooses(std::span<const EndKey> keys, tui::KeyCode key);
 
 // Runs the list over `count` rows until an exit or accept key (or the screen's own key
 // handler) ends it. A list of no rows shows its frame and only waits for an ending key;

@@ -85,14 +85,21 @@ void DrawScreen(const FamilyRow& family, const MemberTable& table) {
   tui::WriteAt(6, 7, 11, 1, family.column_header);
 }
 
+constexpr tui::EndKey kMemberKeys[] = {
+    {key::Enter, {"Enter", "view the member: extracted and shown"}, true},
+    {key::LeftButton, {}, true},
+    {key::Esc, {"Esc", "leave the archive"}, false},
+    {key::RightButton, {}, false},
+};
+
 tui::PickList MemberPickList(const std::vector<std::string>& rows) {
   tui::PickList list;
   list.AnchorColumn = kBoxLeft;
   list.Width = kBoxRight - kBoxLeft + 1;
   list.TopRow = kListTop;
   list.PageRowsWanted = kPageRows;
-  list.ExitKeys = {key::Enter, key::Esc, key::RightButton, key::LeftButton};
-  list.AcceptKeys = {};
+  tui::UseEndKeys(list, kMemberKeys);
+  list.HelpTitle = "Archive Keys";
   list.DrawFrame = [](const tui::PickList& l) {
     tui::DrawBox(kBoxLeft, l.Top, kBoxRight, l.Bottom, 9, 1, 1);
     tui::ClearRect(kBoxLeft + 1, l.Top + 1, kBoxRight - 1, l.Bottom - 1, 15, 1);
@@ -156,7 +163,7 @@ void RunViewer(const FamilyRow& family, const std::string& given) {
   const auto count = static_cast<int32_t>(table.Rows.size());
   for (;;) {
     const tui::PickResult result = tui::RunPickList(list, count);
-    const bool chosen = result.key == key::Enter || result.key == key::LeftButton;
+    const bool chosen = tui::Chooses(kMemberKeys, result.key);
     // With no rows there is nothing to choose: only Esc leaves.
     if (chosen && result.index == 0) continue;
     if (!chosen) return;

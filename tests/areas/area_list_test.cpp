@@ -8,6 +8,7 @@
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
+#include "support/screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -145,6 +146,39 @@ TEST_F(AreaListTest, NoAreasShowsAnEmptyWindow) {
   EXPECT_NE(tui::RowText(13).find("FBOARDS.DAT holds no file area"), std::string::npos);
   EXPECT_EQ(tui::RowText(13).find("Loading"), std::string::npos);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+// `?` and Alt-H show the area list's keys; the key that closes the box (here F1, which
+// would sort every area) does nothing else and the screen is back as it was.
+TEST_F(AreaListTest, HelpShowsTheKeysAndReturns) {
+  WriteAreas(3);
+  for (const tui::KeyCode help_key : {tui::KeyCode{'?'}, key::AltH}) {
+    SCOPED_TRACE(static_cast<int>(help_key));
+    std::vector<testing_support::Screen> shown;
+    testing_support::RecordScreens(*display_, shown);
+    tui::ScriptKeys({key::Down, help_key, key::F1, key::Esc});
+    AreaListScreen();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[3], shown[1]);
+    EXPECT_FALSE(testing_support::RowHolding(shown[2], " Area List Keys ").empty());
+    // Everything the list does, in the order of its key table, and nothing it does not do
+    // (F5, F7 and F8 do nothing here).
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"\x18 \x19", "move the highlight a row (the wheel too)"},
+        {"PgUp PgDn", "a page up or down"},
+        {"Home End", "the first or the last row"},
+        {"Enter", "open the area's file list"},
+        {"F1", "sort every area's file list"},
+        {"F2", "area totals: the files of every area"},
+        {"F3", "free space and size of every drive"},
+        {"F9", "make the .DIR files that areas lack"},
+        {"F10", "system information"},
+        {"Esc", "leave MORVEL"},
+        {"? Alt-H", "this list of keys"},
+    };
+    EXPECT_EQ(testing_support::HelpBoxLines(shown[2]), lines);
+    EXPECT_FALSE(testing_support::RowHolding(shown[2], "\xB4 # \xB3").empty());
+  }
 }
 
 }  // namespace

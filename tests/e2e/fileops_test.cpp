@@ -31,11 +31,7 @@ TEST(FileOperationsEndToEnd, RemoveWithTheFileThenMoveToAnotherArea) {
   fs::create_directories(dir);
   const fs::path files = dir / "demo" / "C" / "PLX" / "FILES";
   e2e::TmuxSession s({MORVEL_BINARY, "--demo", (dir / "demo").string()}, dir.string());
-  ASSERT_TRUE(s.WaitFor("Press any key")) << s.Capture();
-  s.SendKeys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("Want to create new .DIR files")) << s.Capture();
-  s.SendKeys({"Right", "Enter"});
-  ASSERT_TRUE(s.WaitFor(" Area #0 : ")) << s.Capture();
+  ASSERT_TRUE(e2e::ToAreaList(s)) << s.Capture();
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitFor("QMODEM45.ZIP")) << s.Capture();
   ASSERT_TRUE(HostFileExists(files / "UPLOADS", "QMODEM45.ZIP"));

@@ -125,4 +125,12 @@ int TmuxSession::WaitExit(int timeout_ms) {
   return -1;
 }
 
+bool ToAreaList(TmuxSession& s) {
+  if (!s.WaitFor("Press any key")) return false;
+  s.SendKeys({"Enter"});
+  if (!s.WaitFor("Want to create new .DIR files")) return false;
+  s.SendKeys({"Right", "Enter"});
+  return s.WaitFor(" Area #0 : ");
+}
+
 }  // namespace e2e

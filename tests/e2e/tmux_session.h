@@ -38,6 +38,10 @@ class TmuxSession {
   std::string name_;
 };
 
+// Past the start-up key and the question about missing .DIR files ("No"), onto the area
+// list of a fresh demo run; false when a screen did not come.
+bool ToAreaList(TmuxSession& s);
+
 // Runs a program without a shell and returns its standard output (and, with stderr_out,
 // its standard error apart).
 std::string RunCapture(const std::vector<std::string>& argv, int* status = nullptr,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "filelist/sort_dir_files.h"
+#include "support/screens.h"
 #include "support/testing.h"
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -326,6 +327,52 @@ TEST_F(DetailTest, AMissingFileOrEntryIsReportedAndNothingWritten) {
   EXPECT_EQ(ReadHostFile("FILES/AREA1.DIR"), shortened);
   EXPECT_NE(tui::RowText(14).find("not found, exiting"), std::string::npos);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+// `?` and Alt-H show the editor's keys over the entry; the key that closes the box (Up,
+// which would move to the field above) does nothing else, and the field is as it was.
+// In the description and the uploader, `?` is text and only Alt-H shows the box.
+TEST_F(DetailTest, HelpShowsTheKeysAndReturnsToTheField) {
+  std::vector<testing_support::Screen> shown;
+  testing_support::RecordScreens(*display_, shown);
+  for (const tui::KeyCode help_key : {tui::KeyCode{'?'}, key::AltH}) {
+    SCOPED_TRACE(static_cast<int>(help_key));
+    shown.clear();
+    DetailField = 3;
+    tui::ScriptKeys({help_key, key::Up, key::Esc});
+    Edit(2);
+    EXPECT_EQ(DetailField, 3);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], shown[0]);
+    EXPECT_FALSE(testing_support::RowHolding(shown[1], " Entry Editor Keys ").empty());
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Enter \x19", "keep the field and go to the next"},
+        {"\x18", "keep the field and go to the one above"},
+        {"Esc", "drop this field's typing, save the entry and leave"},
+        {"\x1B \x1A", "move the cursor in the field"},
+        {"Home End", "the start or the end of the field"},
+        {"Ins", "insert or overwrite"},
+        {"Del", "delete the character at the cursor"},
+        {"Backspace", "delete the character before the cursor"},
+        {"Alt-D", "empty the field"},
+        {"? Alt-H", "this list of keys (in Description and Uploaded by, ? is typed)"},
+    };
+    EXPECT_EQ(testing_support::HelpBoxLines(shown[1]), lines);
+    EXPECT_EQ(dir_files::Bytes(Saved(2)), dir_files::Bytes(entries_[1]));
+  }
+
+  for (const int field : {2, 5}) {
+    SCOPED_TRACE(field);
+    shown.clear();
+    DetailField = field;
+    tui::ScriptKeys({'?', key::AltH, key::Esc, key::Enter, key::Esc});
+    Edit(2);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_TRUE(testing_support::HelpBoxLines(shown[1]).empty());
+    EXPECT_FALSE(testing_support::HelpBoxLines(shown[2]).empty());
+    const bbs::FileEntry saved = Saved(2);
+    EXPECT_EQ((field == 2 ? saved.Description : saved.UploadedBy).substr(0, 1), "?");
+  }
 }
 
 }  // namespace

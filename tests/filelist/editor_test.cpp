@@ -8,6 +8,7 @@
 #include "filelist/load.h"
 #include "filelist/load_fixture.h"
 #include "support/fake_programs.h"
+#include "support/screens.h"
 #include "tui/screen.h"
 
 namespace filelist {
@@ -234,6 +235,44 @@ TEST_F(FileListEditorTest, EmptyListShowsItsWindow) {
   EXPECT_EQ(Text(1, 25, 10), "Files: 0  ");
   EXPECT_EQ(Text(31, 25, 10), "Tagged: 0 ");
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+}
+
+// `?` shows the file list's keys over a list with a mark; closing the box with F3 removes
+// nothing, and the list, its mark and its counters are back as they were.
+TEST_F(FileListEditorTest, HelpShowsTheKeysAndReturns) {
+  WriteEntries(NumberedEntries(5));
+  std::vector<testing_support::Screen> shown;
+  testing_support::RecordScreens(*display_, shown);
+  const tui::PickResult result = Show({key::Space, key::Down, '?', key::F3});
+  EXPECT_EQ(result.key, key::Esc);
+  EXPECT_EQ(result.index, 2);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[4], shown[2]);
+  EXPECT_EQ(Text(31, 25, 9), "Tagged: 1");
+  const testing_support::Screen& box = shown[3];
+  EXPECT_FALSE(testing_support::RowHolding(box, " File List Keys ").empty());
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"\x18 \x19", "move the highlight a row (the wheel too)"},
+      {"PgUp PgDn", "a page up or down"},
+      {"Home End", "the first or the last row"},
+      {"Enter", "edit the entry field by field"},
+      {"F1", "sort this area's list"},
+      {"F3", "remove the entry; then delete or move its file"},
+      {"F4", "take the entry offline; then delete or move its file"},
+      {"F5", "move the entry and its file to another area"},
+      {"F6", "put the entry back online, its size from the file"},
+      {"F7", "view the file"},
+      {"F8", "FILES.BBS: fill descriptions from it, or write it anew"},
+      {"F9", "add the folder's files that the list lacks"},
+      {"F10", "list what lies in the area's folder"},
+      {"Space", "mark or unmark the entry"},
+      {"Ins", "mark every entry"},
+      {"Del", "clear every mark"},
+      {"Esc", "back to the area list"},
+      {"? Alt-H", "this list of keys"},
+  };
+  EXPECT_EQ(testing_support::HelpBoxLines(box), lines);
+  EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), DirBytes(NumberedEntries(5)));
 }
 
 }  // namespace

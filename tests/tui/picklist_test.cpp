@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
 #include "tui/headless.h"
 #include "tui/screen.h"
 
@@ -242,6 +243,66 @@ TEST_F(PickListTest, OwnKeysAndEmptyList) {
   EXPECT_EQ(r.key, key::Enter);
   EXPECT_EQ(r.index, 0);
   EXPECT_EQ(empty.rows_drawn, 0);
+}
+
+// `?` and Alt-H show the box over the list; the key that closes it does nothing else, and
+// the screen after it is the screen before it, cell for cell.
+TEST_F(PickListTest, HelpKeysShowTheBoxAndLeaveNoTrace) {
+  for (const KeyCode help_key : {KeyCode{'?'}, key::AltH}) {
+    SCOPED_TRACE(static_cast<int>(help_key));
+    tui::HeadlessDisplay& display = tui::UseHeadless();
+    std::vector<testing_support::Screen> shown;
+    testing_support::RecordScreens(display, shown);
+    Fixture f(1, 1);
+    f.list.Help = {{"A", "the screen's own key"}, {"", ""}, {"Click", ""}};
+    f.list.HelpTitle = "Test Keys";
+    std::vector<KeyCode> seen;
+    // A screen that takes typed characters (type-ahead) never sees the help key.
+    f.list.OtherKey = [&seen](PickList&, KeyCode code) {
+      seen.push_back(code);
+      return KeyOutcome::kIgnored;
+    };
+    tui::SetCursorPos(9, 9);
+    tui::CursorNormal();
+    // 'A' ends the list, and Down moves: closing the box with them does neither.
+    const PickResult r = f.Run(30, {key::Down, help_key, 'A', help_key, key::Down, key::Esc});
+    EXPECT_EQ(r.key, key::Esc);
+    EXPECT_EQ(r.index, 2);
+    EXPECT_TRUE(seen.empty());
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[3], shown[1]);
+    EXPECT_EQ(shown[5], shown[1]);
+    int x = 0, y = 0, start = 0, end = 0;
+    tui::GetCursorState(x, y, start, end);
+    EXPECT_EQ(x, 9);
+    EXPECT_EQ(y, 9);
+    EXPECT_LE(start, end);  // the cursor is back on
+
+    const testing_support::Screen& box = shown[2];
+    EXPECT_FALSE(testing_support::RowHolding(box, " Test Keys ").empty());
+    // Rows without a text (a mouse button beside its key) are left out.
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"\x18 \x19", "move the highlight a row (the wheel too)"},
+        {"PgUp PgDn", "a page up or down"},
+        {"Home End", "the first or the last row"},
+        {"A", "the screen's own key"},
+        {"? Alt-H", "this list of keys"},
+    };
+    EXPECT_EQ(testing_support::HelpBoxLines(box), lines);
+  }
+}
+
+// A list whose screen gives no key of its own still explains the movement and help keys,
+// and so does a list of no rows.
+TEST_F(PickListTest, HelpOfABareList) {
+  std::vector<testing_support::Screen> shown;
+  testing_support::RecordScreens(tui::UseHeadless(), shown);
+  Fixture f(1, 1);
+  EXPECT_EQ(f.Run(0, {'?', key::Enter, key::Esc}).key, key::Esc);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2], shown[0]);
+  EXPECT_FALSE(testing_support::RowHolding(shown[1], " Keys ").empty());
+  EXPECT_EQ(testing_support::HelpBoxLines(shown[1]).size(), 4u);  // movement and help
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ TEST(TerminalTables, AltKeysBecomeTheirScanCodes) {
     int ch;
     std::optional<KeyCode> code;
   } cases[] = {
-      {'d', key::AltD},    {'D', key::AltD},    {'q', 144},          {'p', 153},
-      {'a', 158},          {'l', 166},          {'z', 172},          {'m', 178},
-      {'1', 248},          {'8', 255},          {'9', 134},          {'0', 135},
-      {'-', 136},          {'=', 137},          {127, std::nullopt}, {';', std::nullopt},
-      {'!', std::nullopt}, {200, std::nullopt},
+      {'d', key::AltD},    {'D', key::AltD},    {'h', key::AltH},    {'H', key::AltH},
+      {'q', 144},          {'p', 153},          {'a', 158},          {'l', 166},
+      {'z', 172},          {'m', 178},          {'1', 248},          {'8', 255},
+      {'9', 134},          {'0', 135},          {'-', 136},          {'=', 137},
+      {127, std::nullopt}, {';', std::nullopt}, {'!', std::nullopt}, {200, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Folded(AltKeyToRaw(c.ch)), c.code) << c.ch;
   EXPECT_EQ(Folded(AltCursesKeyToRaw(KEY_F(1))), 232);
