@@ -9,11 +9,11 @@
 
 namespace fuzz {
 
-inline int ListInput(view::ArchiveFamily family, const char* path, const uint8_t* data,
+inline int ListInput(view::DirectoryReader reader, const char* path, const uint8_t* data,
                      size_t size) {
   view::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
   view::MemberTable table;
-  view::ReadArchiveDirectory(family, {&source, path, false}, table);
+  reader({&source, path}, table);
   // Every row carries at least the name, three numbers, a method, a date and a time.
   for (const auto& row : table.Rows) {
     if (row.size() < 12 + 1 + 8 + 1 + 8 + 1 + 3 + 2) __builtin_trap();

@@ -12,6 +12,8 @@
 #include "dos/dos.h"
 #include "support/fake_programs.h"
 #include "tools/archive_writers.h"
+#include "tui/display.h"
+#include "tui/headless.h"
 #include "tui/screen.h"
 #include "view/extract.h"
 #include "view/grid_rows.h"
@@ -46,13 +48,35 @@ std::string Archive(const std::string& extension, const Strings& names) {
   return tools::WriteArc(members);
 }
 
+// The headless display that also keeps the screen at every key wait.
+struct RecordingDisplay : tui::HeadlessDisplay {
+  std::vector<Grid>* at_waits = nullptr;
+  bool PollEvent(tui::InputEvent& event, int timeout_ms) override {
+    if (timeout_ms < 0) at_waits->push_back(tui::Cells());
+    return HeadlessDisplay::PollEvent(event, timeout_ms);
+  }
+};
+
 class ArchiveViewerTest : public ExternalProgramTest {
  protected:
   void SetUp() override {
     ExternalProgramTest::SetUp();
     bbs::ResetRunState();
     bbs::StartupDirectory = "C:\\";
-    display_->on_present = [this] { shown_.push_back(tui::Cells()); };
+    auto display = std::make_unique<RecordingDisplay>();
+    display->at_waits = &shown_;
+    display_ = display.get();
+    tui::SetDisplay(std::move(display));
+    display_->on_present = [this] { presented_.push_back(tui::Cells()); };
+  }
+  // Whether the text was on a screen sent to the terminal.
+  bool WasShown(const std::string& text) const {
+    for (const Grid& grid : presented_) {
+      for (int y = 1; y <= 25; ++y) {
+        if (RowOf(grid, y).find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
   }
   // A program of the host's own on the test's PATH.
   void RealProgram(const std::string& name) { fs::create_symlink("/usr/bin/" + name, bin_ / name); }
@@ -69,7 +93,8 @@ class ArchiveViewerTest : public ExternalProgramTest {
   bool ScratchExists() const { return fs::exists(Host("MRVIEW")); }
   // The screen at the n-th key wait (from 1).
   const Grid& AtWait(size_t n) const { return shown_.at(n - 1); }
-  std::vector<Grid> shown_;
+  std::vector<Grid> shown_;      // at every key wait
+  std::vector<Grid> presented_;  // at every send to the terminal
 };
 
 TEST_F(ArchiveViewerTest, ThreeMembersScreenAndTheSecondThroughTheDosArchiver) {

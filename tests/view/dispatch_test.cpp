@@ -66,20 +66,20 @@ TEST_F(ViewDispatchTest, EachFileGoesToItsProgramWithThePartsTail) {
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 
-TEST_F(ViewDispatchTest, ArchivesOfflineEntriesAndProgramFilesRunNothing) {
+TEST_F(ViewDispatchTest, OfflineEntriesRunNothingAndAFolderNamedLikeAnArchiveIsAFolder) {
   FakeProgram("LISTS.COM");
-  // A folder named OLD.ZIP sends its files to the ZIP viewer (the whole path is looked at),
-  // which finds no ZIP there and waits for Esc over its empty list.
-  tui::ScriptKeys({tui::key::Esc});
+  // Only the file name's extension chooses an archive viewer: a text in a folder named
+  // OLD.ZIP is a text.
   view::ViewEntry("C:\\FILES\\OLD.ZIP\\INFO.TXT");
-  EXPECT_NE(Row(13).find("C:\\FILES\\OLD.ZIP\\INFO.TXT isn't an zip file!"), std::string::npos)
-      << Row(13);
+  EXPECT_EQ(Args("LISTS.COM"), (Strings{"C:\\FILES\\OLD.ZIP\\INFO.TXT"}));
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+  std::filesystem::remove(bin_ / "LISTS.COM.log");
+  const int suspends = display_->suspends;
   // An offline entry: missing or empty.
   view::ViewEntry("C:\\FILES\\GONE.TXT");
   view::ViewEntry("C:\\FILES\\EMPTY.TXT");
   EXPECT_FALSE(Ran("LISTS.COM"));
-  EXPECT_EQ(display_->suspends, 0);
+  EXPECT_EQ(display_->suspends, suspends);
 }
 
 TEST_F(ViewDispatchTest, RefusalsAndNoticesWithTheirTexts) {
