@@ -130,6 +130,95 @@ TEST_F(ArchiveViewerTest, ThreeMembersScreenAndTheSecondThroughTheDosArchiver) {
   EXPECT_FALSE(ScratchExists());
 }
 
+// Only the file name's extension chooses the family: an archive in a folder with a dot in
+// its name is listed like any other.
+TEST_F(ArchiveViewerTest, ArchivesInAFolderWithADotAreListed) {
+  for (const std::string extension : {".ZIP", ".ARJ", ".ARC", ".LZH", ".ZOO"}) {
+    SCOPED_TRACE(extension);
+    shown_.clear();
+    WriteHostFile("FILES/V1.0/SET" + extension, Archive(extension, {"README.TXT"}));
+    tui::ScriptKeys({key::Esc});
+    view::ViewEntry("C:\\FILES\\V1.0\\SET" + extension);
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(RowOf(AtWait(1), 4).substr(28, 7), "      1");
+    EXPECT_EQ(RowOf(AtWait(1), 9).substr(8, 12), "README.TXT  ");
+  }
+}
+
+// A caller's damaged or fake upload never ends the sysop's session: the reader's message,
+// a key, and back to the list.
+TEST_F(ArchiveViewerTest, ADamagedArchiveShowsItsMessageAndGoesBack) {
+  struct Case {
+    std::string file, bytes, message;
+  };
+  const std::vector<Case> cases = {
+      {"FAKE.ZOO", "ZOO", "C:\\FILES\\FAKE.ZOO is damaged: its header is cut short"},
+      {"FAKE.ARC", "MZ\x90", "C:\\FILES\\FAKE.ARC is damaged: it does not begin"},
+      {"FAKE.PAK", "PK\x03\x04", "C:\\FILES\\FAKE.PAK is damaged: it does not begin"},
+      {"FAKE.SDN", "SDN", "C:\\FILES\\FAKE.SDN is damaged: it does not begin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    shown_.clear();
+    WriteHostFile("FILES/" + c.file, c.bytes);
+    tui::ScriptClick(10, 10);  // a mouse press does not answer the key wait
+    tui::ScriptKeys({'x'});
+    view::ViewEntry("C:\\FILES\\" + c.file);
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_NE(RowOf(shown_.back(), 12).find(c.message), std::string::npos)
+        << RowOf(shown_.back(), 12);
+    EXPECT_EQ(RowOf(shown_.back(), 25).substr(33, 13), "Press any key");
+  }
+}
+
+// A damaged archive found inside another: the message, and its extracted copy deleted with
+// MRVIEW as after any other member.
+TEST_F(ArchiveViewerTest, ADamagedArchiveInsideAnotherLeavesNoCopyBehind) {
+  WriteHostFile("FILES/OUTER.ZIP", tools::WriteZip({{"INNER.ZOO", "ZOO"}}));
+  RealProgram("unzip");
+  tui::ScriptKeys({key::Enter, 'x'});
+  view::ViewEntry("C:\\FILES\\OUTER.ZIP");
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_NE(RowOf(AtWait(2), 12).find("C:\\MRVIEW\\INNER.ZOO is damaged"), std::string::npos)
+      << RowOf(AtWait(2), 12);
+  EXPECT_FALSE(ScratchExists());
+}
+
+// Years after 1999 as every other date: two digits, the year modulo 100.
+TEST_F(ArchiveViewerTest, ZipAndArjRowsShowTheYearInTwoDigits) {
+  for (const std::string extension : {".ZIP", ".ARJ"}) {
+    SCOPED_TRACE(extension);
+    shown_.clear();
+    const tools::ArchiveMember member{"NEW.TXT", "new", dos::PackDosDate(2026, 12, 1),
+                                      dos::PackDosTime(8, 15, 0)};
+    WriteHostFile("FILES/NEW" + extension, extension == ".ZIP"
+                                                ? tools::WriteZip({member})
+                                                : tools::WriteArj({member}, "NEW.ARJ"));
+    tui::ScriptKeys({key::Esc});
+    view::ViewEntry("C:\\FILES\\NEW" + extension);
+    ASSERT_EQ(shown_.size(), 1u);
+    const std::string row = RowOf(AtWait(1), 9);
+    EXPECT_NE(row.find(" 12/01/26 08:15 "), std::string::npos) << row;
+  }
+}
+
+// Texts drawn just before a long read, a child program or a screen that redraws at once
+// are sent to the terminal first.
+TEST_F(ArchiveViewerTest, TextsBeforeLongWorkAndChildrenReachTheTerminal) {
+  WriteHostFile("FILES/THREE.ZIP", Archive(".ZIP", {"A.TXT", "B.TXT", "C.TXT"}));
+  FakeProgram("PKUNZIP.EXE", "printf 'second' > \"$3\"");
+  FakeProgram("LISTS.COM");
+  tui::ScriptKeys({key::Down, key::Enter});
+  view::ViewEntry("C:\\FILES\\THREE.ZIP");
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  EXPECT_TRUE(WasShown("Searching for \"C:\\FILES\\THREE.ZIP\""));
+  EXPECT_TRUE(WasShown("B.TXT successfully extracted to C:\\MRVIEW\\!"));
+  EXPECT_TRUE(WasShown("C:\\MRVIEW\\B.TXT deleted."));
+}
+
 TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound) {
   for (bool stand_in : {true, false}) {
     SCOPED_TRACE(stand_in ? "unzip" : "no archiver");
