@@ -128,6 +128,11 @@ TEST_F(ArchiveViewerTest, ThreeMembersScreenAndTheSecondThroughTheDosArchiver) {
   EXPECT_EQ(Folder("PKUNZIP.EXE"), Host("MRVIEW").string());
   EXPECT_EQ(Args("LISTS.COM"), (Strings{"C:\\MRVIEW\\B.TXT"}));
   EXPECT_FALSE(ScratchExists());
+  // Texts drawn just before a long read, a child program or a screen that redraws at once
+  // are sent to the terminal first.
+  EXPECT_TRUE(WasShown("Searching for \"C:\\FILES\\THREE.ZIP\""));
+  EXPECT_TRUE(WasShown("B.TXT successfully extracted to C:\\MRVIEW\\!"));
+  EXPECT_TRUE(WasShown("C:\\MRVIEW\\B.TXT deleted."));
 }
 
 // Only the file name's extension chooses the family: an archive in a folder with a dot in
@@ -203,20 +208,6 @@ TEST_F(ArchiveViewerTest, ZipAndArjRowsShowTheYearInTwoDigits) {
     const std::string row = RowOf(AtWait(1), 9);
     EXPECT_NE(row.find(" 12/01/26 08:15 "), std::string::npos) << row;
   }
-}
-
-// Texts drawn just before a long read, a child program or a screen that redraws at once
-// are sent to the terminal first.
-TEST_F(ArchiveViewerTest, TextsBeforeLongWorkAndChildrenReachTheTerminal) {
-  WriteHostFile("FILES/THREE.ZIP", Archive(".ZIP", {"A.TXT", "B.TXT", "C.TXT"}));
-  FakeProgram("PKUNZIP.EXE", "printf 'second' > \"$3\"");
-  FakeProgram("LISTS.COM");
-  tui::ScriptKeys({key::Down, key::Enter});
-  view::ViewEntry("C:\\FILES\\THREE.ZIP");
-  EXPECT_EQ(tui::ScriptLeft(), 0u);
-  EXPECT_TRUE(WasShown("Searching for \"C:\\FILES\\THREE.ZIP\""));
-  EXPECT_TRUE(WasShown("B.TXT successfully extracted to C:\\MRVIEW\\!"));
-  EXPECT_TRUE(WasShown("C:\\MRVIEW\\B.TXT deleted."));
 }
 
 TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound) {
