@@ -1,5 +1,6 @@
 // External programs by their DOS names: the DOS program where the sysop has one, else a
 // stand-in from a Debian package, and the run that clears the screen around it.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "dos/dos.h"
+#include "tui/display.h"
 #include "tui/screen.h"
 
 namespace dos {
@@ -46,6 +49,11 @@ constexpr StandIn kStandIns[] = {
     {"PKXARC.COM", "arc", {"xo", "$1", "=3"}, false},
     {"PKXARC.COM", "unar", {"-q", "-f", "-D", "-o", "$2", "$1", "--", "=3"}, false},
 };
+
+// A DOS command tail holds at most 126 characters; a stand-in takes its words whole.
+std::string_view DosTail(std::string_view tail) {
+  return tail.substr(0, std::min(tail.size(), kMaxTail));
+}
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
@@ -116,42 +124,70 @@ size_t PlaceholderAt(std::string_view arg) {
   return arg[digits] == '$' || arg[digits] == '=' ? digits : std::string_view::npos;
 }
 
+// The program and leading words named by an environment variable, the program found along
+// PATH; empty when the variable is unset or blank or its program is not installed.
+std::vector<std::string> ProgramFromVariable(const std::string& variable) {
+  const char* value = std::getenv(variable.c_str());
+  std::vector<std::string> words = Words(value ? value : "");
+  if (words.empty()) return {};
+  words[0] = HostProgram(words[0]);
+  if (words[0].empty()) return {};
+  return words;
+}
+
 }  // namespace
 
 std::span<const StandIn> StandInTable() {
   return kStandIns;
 }
 
+bool HostCanStart(const std::string& host_path) {
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char lead[4] = {};
+  const ssize_t got = ::read(fd, lead, sizeof lead);
+  ::close(fd);
+  return (got == 4 && std::memcmp(lead, "\x7F" "ELF", 4) == 0) ||
+         (got >= 2 && lead[0] == '#' && lead[1] == '!');
+}
+
 ExternalProgram LocateProgram(std::string_view dos_name) {
   ExternalProgram program;
   program.host_path = FindProgram(dos_name);
-  if (program.found()) return program;
+  if (program.found()) {
+    if (HostCanStart(program.host_path)) return program;
+    program.launcher = ProgramFromVariable(kLauncherVariable);
+    if (!program.launcher.empty()) return program;
+  }
   const std::string wanted = UpperCase(dos_name);
   for (const StandIn& row : kStandIns) {
     if (row.dos_name != wanted) continue;
-    std::vector<std::string> words{std::string(row.program)};
+    std::vector<std::string> words;
     if (row.program.starts_with('$')) {
-      const char* value = std::getenv(std::string(row.program.substr(1)).c_str());
-      words = Words(value ? value : "");
-      if (words.empty()) continue;
+      words = ProgramFromVariable(std::string(row.program.substr(1)));
+    } else if (std::string host = HostProgram(std::string(row.program)); !host.empty()) {
+      words = {host};
     }
-    const std::string host = HostProgram(words[0]);
-    if (host.empty()) continue;
-    program.host_path = host;
-    program.stand_in = &row;
-    program.lead_args.assign(words.begin() + 1, words.end());
-    return program;
+    if (words.empty()) continue;
+    ExternalProgram stand_in;
+    stand_in.host_path = words[0];
+    stand_in.stand_in = &row;
+    stand_in.lead_args.assign(words.begin() + 1, words.end());
+    return stand_in;
   }
   return program;
 }
 
 std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail) {
-  const std::vector<std::string> words = Words(tail);
-  std::vector<std::string> argv{program.host_path};
   if (program.stand_in == nullptr) {
+    std::vector<std::string> argv = program.launcher;
+    argv.push_back(program.host_path);
+    const std::vector<std::string> words = Words(DosTail(tail));
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;
   }
+  const std::vector<std::string> words = Words(tail);
+  std::vector<std::string> argv{program.host_path};
   argv.insert(argv.end(), program.lead_args.begin(), program.lead_args.end());
   for (std::string_view arg : program.stand_in->args) {
     if (arg.empty()) break;
@@ -175,13 +211,28 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
   return argv;
 }
 
+std::string ProgramTried(const ExternalProgram& program) {
+  if (!program.found()) return "";
+  std::string text;
+  for (const std::string& word : program.launcher) text += word + " ";
+  text += program.host_path;
+  if (program.stand_in != nullptr) {
+    text += " (for " + std::string(program.stand_in->dos_name) + ")";
+  } else if (program.launcher.empty() && !HostCanStart(program.host_path)) {
+    text += std::string(" (a DOS program: no ") + kLauncherVariable + ")";
+  }
+  return text;
+}
+
 bool RunExternal(const ExternalProgram& program, std::string_view tail) {
   const std::string start = StartDirectory().empty() ? CurrentDirectory() : StartDirectory();
+  // What the caller drew last (a message, a progress text) reaches the terminal before
+  // the child has it.
+  tui::CurrentDisplay().Present();
   tui::ClearWorkArea();
   tui::ClearRect(1, 1, tui::kColumns, tui::kRows, 7, 0);
   tui::CursorNormal();
-  const std::vector<std::string> argv =
-      ProgramArguments(program, tail.substr(0, std::min(tail.size(), kMaxTail)));
+  const std::vector<std::string> argv = ProgramArguments(program, tail);
   bool ran = false;
   if (program.found() && !argv.empty()) {
     ran = RunChild(argv, program.stand_in != nullptr && program.stand_in->key_wait).started;

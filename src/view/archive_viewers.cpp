@@ -53,12 +53,6 @@ void WriteLabel(int x, int y, std::string_view text) {
   tui::WriteAt(x, y, kLabel.fg, kLabel.bg, text);
 }
 
-// A path too long for the row keeps its end, where the archive's own name is.
-std::string ShownPath(const std::string& path) {
-  if (static_cast<int>(path.size()) <= kCurrentWidth) return path;
-  return "..." + path.substr(path.size() - (kCurrentWidth - 3));
-}
-
 // Reading a large archive takes a moment: the text goes out before it.
 void DrawProgress(const FamilyRow& family, const std::string& path) {
   if (family.progress == Progress::kTwoLines) {
@@ -100,7 +94,7 @@ void DrawScreen(const FamilyRow& family, const MemberTable& table) {
     tui::WriteAt(kBoxRight, y, kFrame.fg, kFrame.bg, "\xB3");
   }
   WriteLabel(26, 3, "Current file : ");
-  tui::WriteAt(kCurrentColumn, 3, kValue.fg, kValue.bg, ShownPath(table.CurrentArchive));
+  tui::WriteAt(kCurrentColumn, 3, kValue.fg, kValue.bg, KeepEnd(table.CurrentArchive, kCurrentWidth));
   WriteLabel(kLeftLabel, 4, family.stored_label);
   WriteEndingAt(kLeftEnd, 4, tui::FitNumber(table.MemberCount, kLeftWidth));
   WriteLabel(kLeftLabel, 5, "% of Original size  : ");

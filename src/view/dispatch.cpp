@@ -142,9 +142,12 @@ void Show(const std::string& path, const Variant& variant) {
   if (variant.pattern_after_run) tui::DrawBackgroundPattern();
   tui::CursorOff();
   if (!ran) {
-    MessageBox(24);
-    tui::WriteCentred(13, 14, 4, "Unable to view " + tui::UpperCaseText(file) + "!");
-    KeyWait(24);
+    MessageBox(kFailureBottom);
+    tui::WriteCentred(13, kMessageText.fg, kMessageText.bg,
+                      "Unable to view " + tui::UpperCaseText(file) + "!");
+    tui::WriteCentred(14, kMessageText.fg, kMessageText.bg,
+                      ProgramTriedLine(dos::ProgramTried(program), tui::kColumns - 4));
+    KeyWait(kFailureBottom);
   }
 }
 

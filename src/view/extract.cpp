@@ -143,9 +143,18 @@ void SweepLeftovers() {
   }
 }
 
-void ExtractionFailed(const std::string& member) {
-  BoxedMessage(kBoxLeft, kScratchBox, kScratchText,
-               "Unable to extract " + member + " to " + ScratchPath() + "!");
+// With the archiver that was run named below, on row 14 of a box one row deeper.
+void ExtractionFailed(const std::string& member, const std::string& tried = "") {
+  const std::string message = "Unable to extract " + member + " to " + ScratchPath() + "!";
+  if (tried.empty()) {
+    BoxedMessage(kBoxLeft, kScratchBox, kScratchText, message);
+  } else {
+    tui::DrawFilledBox(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom + 1, kScratchBox.fg,
+                       kScratchBox.bg, 1);
+    tui::WriteCentred(kTextRow, kScratchText.fg, kScratchText.bg, message);
+    tui::WriteCentred(kTextRow + 1, kScratchText.fg, kScratchText.bg,
+                      ProgramTriedLine(tried, kBoxRight - kBoxLeft - 3));
+  }
   PressAnyKey();
   ClearRows(2, 24, kScratchBox);
 }
@@ -160,13 +169,13 @@ void ArchiverMissing(std::string_view archiver) {
 }
 
 // Runs the archiver in MRVIEW, so that the stand-ins that extract into the current
-// folder put the member there too; never anywhere else.
+// folder put the member there too; never anywhere else. True when it ran.
 bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
   const std::string home = dos::CurrentDirectory();
   if (dos::ChangeDirectory(DirectoryWithoutBackslash()) != dos::kOk) return false;
-  dos::RunExternal(program, tail);
+  const bool ran = dos::RunExternal(program, tail);
   dos::ChangeDirectory(home);
-  return true;
+  return ran;
 }
 
 }  // namespace
@@ -196,7 +205,7 @@ bool ExtractMember(const std::string& archive_path, const std::string& member) {
   const bool ran = RunArchiver(program, tail);
   Background();
   if (!ran || !ExtractedFileThere(target)) {
-    ExtractionFailed(member);
+    ExtractionFailed(member, dos::ProgramTried(program));
     return false;
   }
   BoxedMessage(kWideBoxLeft, kScratchBox, kScratchText,

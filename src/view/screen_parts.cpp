@@ -16,6 +16,16 @@ void PressAnyKey() {
   tui::ReadPlainKey();
 }
 
+std::string KeepEnd(const std::string& text, int width) {
+  if (static_cast<int>(text.size()) <= width) return text;
+  return "..." + text.substr(text.size() - (width - 3));
+}
+
+std::string ProgramTriedLine(const std::string& tried, int width) {
+  constexpr std::string_view kLabel = "Program tried: ";
+  return std::string(kLabel) + KeepEnd(tried, width - static_cast<int>(kLabel.size()));
+}
+
 void ShowNow() {
   tui::CurrentDisplay().Present();
 }

@@ -2,6 +2,8 @@
 // sending the screen out before work that takes time.
 #pragma once
 
+#include <string>
+
 namespace view {
 
 struct Colours {
@@ -16,5 +18,12 @@ void PressAnyKey();
 // program waits for a key, so a text drawn just before a long read, a child program or a
 // return to a screen that redraws at once would never be seen.
 void ShowNow();
+
+// A text too long for its width keeps its end, where a path's own name is: "..." and the
+// last characters.
+std::string KeepEnd(const std::string& text, int width);
+
+// "Program tried: " and the program a failed run started, fitted to the width.
+std::string ProgramTriedLine(const std::string& tried, int width);
 
 }  // namespace view

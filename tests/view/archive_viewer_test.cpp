@@ -210,6 +210,37 @@ TEST_F(ArchiveViewerTest, ZipAndArjRowsShowTheYearInTwoDigits) {
   }
 }
 
+// A start folder nine levels deep makes a command tail longer than the 126 characters of
+// DOS: only a DOS program's tail is cut, so the stand-in gets the member's whole name. A
+// PKUNZIP.EXE beside it that the host cannot start (a DOS program on a FAT mount looks
+// executable) does not hide the stand-in.
+TEST_F(ArchiveViewerTest, ADeepStartFolderAndADosArchiverTheHostCannotStart) {
+  std::string start = "C:", folder;
+  for (int i = 1; i <= 9; ++i) {
+    start += "\\FOLDER0" + std::to_string(i);
+    folder += "FOLDER0" + std::to_string(i) + "/";
+  }
+  fs::create_directories(Host(folder));
+  ASSERT_EQ(dos::ChangeDirectory(start), dos::kOk);
+  bbs::StartupDirectory = start + "\\";
+  WriteHostFile("UPLOADS/ARCHIVES/THREE.ZIP", Archive(".ZIP", {"FIRST.TXT", "SECOND.TXT"}));
+  RealProgram("unzip");
+  Pager();
+  for (bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "a DOS PKUNZIP.EXE in the start folder" : "no DOS archiver");
+    if (beside) {
+      WriteHostFile(folder + "PKUNZIP.EXE", std::string("MZ\x90\0", 4) + "a DOS program");
+      fs::permissions(Host(folder + "PKUNZIP.EXE"), fs::perms::owner_all);
+    }
+    fs::remove(bin_ / "viewed");
+    tui::ScriptKeys({key::Down, key::Enter});
+    view::ViewEntry("C:\\UPLOADS\\ARCHIVES\\THREE.ZIP");
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    EXPECT_EQ(Bin("viewed"), "text of SECOND.TXT\n");
+    EXPECT_FALSE(fs::exists(Host(folder + "MRVIEW")));
+  }
+}
+
 TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound) {
   for (bool stand_in : {true, false}) {
     SCOPED_TRACE(stand_in ? "unzip" : "no archiver");
@@ -462,6 +493,11 @@ TEST_F(ArchiveViewerTest, MemberNamesNeverLeadOutsideTheScratchFolder) {
     EXPECT_FALSE(Ran("LISTS.COM"));
     if (c.program == "PKUNZIP.EXE") {
       EXPECT_FALSE(Ran("PKUNZIP.EXE"));
+    }
+    // An archiver that ran and did not extract the member is named.
+    if (c.stored == "LONGNAME.TEXT") {
+      EXPECT_NE(RowOf(shown_.back(), 14).find("/unzip (for PKUNZIP.EXE)"), std::string::npos)
+          << RowOf(shown_.back(), 14);
     }
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
       if (entry.path().filename().string().find("EVIL") == std::string::npos) continue;

@@ -2,6 +2,7 @@
 // wait that mouse buttons do not answer.
 #include <array>
 #include <cstdlib>
+#include <fstream>
 
 #include "support/fake_programs.h"
 #include "tui/screen.h"
@@ -144,7 +145,45 @@ TEST_F(ViewDispatchTest, AProgramThatDoesNotStartIsReported) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\PHOTO.GIF!"), std::string::npos)
       << RowOf(shown.back(), 13);
+  // A long path keeps its end, where the program's name is.
+  const std::string tried = RowOf(shown.back(), 14);
+  EXPECT_NE(tried.find("Program tried: "), std::string::npos) << tried;
+  EXPECT_NE(tried.find("-bin/VPIC.EXE "), std::string::npos) << tried;
   EXPECT_EQ(shown.back()[23 * 80 + 79].ch, 0xD9);  // the box reaches row 24
+}
+
+// A DOS program on the PATH that the host cannot start (on a FAT or NTFS mount every file
+// looks executable): the sysop's launcher runs it; without one the stand-in is used; with
+// neither, the failed run names what was tried.
+TEST_F(ViewDispatchTest, ADosProgramTheHostCannotStartNeedsALauncher) {
+  const std::string dos_program = (bin_ / "LISTS.COM").string();
+  std::ofstream(dos_program) << "MZ\x90" << std::string(60, '\0');
+  std::filesystem::permissions(dos_program, std::filesystem::perms::owner_all);
+  std::vector<Grid> shown;
+  display_->on_present = [&shown] { shown.push_back(tui::Cells()); };
+
+  FakeProgram("dosrun");
+  setenv("MORVEL_DOS_LAUNCHER", "dosrun -x", 1);
+  view::ViewFile("C:\\FILES\\README.TXT");
+  unsetenv("MORVEL_DOS_LAUNCHER");
+  EXPECT_EQ(Args("dosrun"), (Strings{"-x", dos_program, "C:\\FILES\\README.TXT"}));
+
+  FakeProgram("less");
+  view::ViewFile("C:\\FILES\\README.TXT");
+  EXPECT_EQ(Args("less"), (Strings{Host("FILES/README.TXT").string()}));
+
+  std::filesystem::remove(bin_ / "less");
+  tui::ScriptKeys({'x'});
+  view::ViewFile("C:\\FILES\\README.TXT");
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\README.TXT!"),
+            std::string::npos);
+  const std::string tried = RowOf(shown.back(), 14);
+  EXPECT_NE(tried.find("Program tried: "), std::string::npos) << tried;
+  EXPECT_NE(tried.find("-bin/LISTS.COM (a DOS program: no MORVEL_DOS_LAUNCHER)"),
+            std::string::npos)
+      << tried;
 }
 
 TEST_F(ViewDispatchTest, ExtractedMembersInLowerCase) {
