@@ -311,11 +311,21 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false
 //            the key wait
 // program is a host program name looked up along PATH, or "$NAME": the program and leading
 // words of the environment variable NAME, split at blanks.
+// How a stand-in spells a member name with code page 437 letters (80h-FFh) that it
+// matches and writes to disk: an "=N" word is handed over in that form.
+enum class NameForm {
+  kAsStored,   // the archive's own bytes (arj, arc)
+  kInfoZip,    // unzip's ISO 8859-1 letter for each (80h Ç -> C7h)
+  kLatin1Utf8,  // each byte read as ISO 8859-1 and written as UTF-8 (lha: 8Eh -> C2h 8Eh)
+  kSevenBit,   // the top bit dropped, as nomarch does ("/" becomes "_")
+  kUtf8,       // the code page 437 letter in UTF-8 (unar told -e 437: 8Eh Ä -> C3h 84h)
+};
 struct StandIn {
   std::string_view dos_name;  // upper case, as the DOS program is named
   std::string_view program;
-  std::string_view args[8];
+  std::string_view args[10];
   bool key_wait;  // the stand-in ends at once; its screen stays until a key
+  NameForm names = NameForm::kAsStored;
 };
 // The adapter table: the viewers and the archivers.
 std::span<const StandIn> StandInTable();
@@ -345,6 +355,9 @@ ExternalProgram LocateProgram(std::string_view dos_name);
 // tail), behind the launcher where it has one; a stand-in its row's arguments from the
 // whole tail. Empty when a stand-in's path argument has no host form.
 std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail);
+// A member name in the form the program matches and writes it (NameForm); the DOS
+// program and most stand-ins take it as it is.
+std::string StoredName(const ExternalProgram& program, std::string_view name);
 // The program a run starts, for a message when the run fails: its host path, the
 // launcher in front of it, or the DOS name a stand-in stands in for.
 std::string ProgramTried(const ExternalProgram& program);

@@ -13,6 +13,7 @@
 #include "dos/dos.h"
 #include "tui/display.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace dos {
 namespace {
@@ -36,19 +37,59 @@ constexpr StandIn kStandIns[] = {
     {"AAPLAY.EXE", "ffplay", {"-autoexit", "-loglevel", "quiet", "$1"}, false},
     // -j: no stored folders; -C: names ignore case, as on DOS; a backslash before the
     // name makes its first character a plain one in unzip's pattern.
-    {"PKUNZIP.EXE", "unzip", {"-o", "-qq", "-j", "-C", "$1", "-d", "$2", "\\=3"}, false},
-    {"PKUNZIP.EXE", "unar", {"-q", "-f", "-D", "-o", "$2", "$1", "--", "=3"}, false},
+    {"PKUNZIP.EXE", "unzip", {"-o", "-qq", "-j", "-C", "$1", "-d", "$2", "\\=3"}, false,
+     NameForm::kInfoZip},
+    // -e 437: names read as DOS wrote them, whatever unar would guess.
+    {"PKUNZIP.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"}, false,
+     NameForm::kUtf8},
     // e: without stored folders; -y: yes to every question (overwrite).
     {"ARJ.EXE", "arj", {"e", "-y", "$2", "--", "=4"}, false},
-    {"ARJ.EXE", "unar", {"-q", "-f", "-D", "-o", "$3", "$2", "--", "=4"}, false},
+    {"ARJ.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"}, false,
+     NameForm::kUtf8},
     // e f q i w=: extract, overwrite, quietly, without stored folders, into MRVIEW.
-    {"LHA.EXE", "lha", {"efqiw=$3", "$2", "=4"}, false},
-    {"LHA.EXE", "unar", {"-q", "-f", "-D", "-o", "$3", "$2", "--", "=4"}, false},
+    {"LHA.EXE", "lha", {"efqiw=$3", "$2", "=4"}, false, NameForm::kLatin1Utf8},
+    {"LHA.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"}, false,
+     NameForm::kUtf8},
     // -U: the names as stored (upper case in a DOS archive), which the match needs.
-    {"PKXARC.COM", "nomarch", {"-U", "$1", "--", "=3"}, false},
+    {"PKXARC.COM", "nomarch", {"-U", "$1", "--", "=3"}, false, NameForm::kSevenBit},
     {"PKXARC.COM", "arc", {"xo", "$1", "=3"}, false},
-    {"PKXARC.COM", "unar", {"-q", "-f", "-D", "-o", "$2", "$1", "--", "=3"}, false},
+    {"PKXARC.COM", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"}, false,
+     NameForm::kUtf8},
 };
+
+// unzip's ISO 8859-1 spelling of the code page 437 letters 80h-FFh, as it writes them to
+// disk (it matches the same spelling); letters without one become a look-alike.
+constexpr uint8_t kInfoZipLetters[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAE, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0xA6, 0xA6, 0xA6, 0xA6, 0xA6, 0xC1, 0xC2, 0xC0, 0xA9, 0xA6, 0xA6, 0x2B, 0x2B, 0xA2, 0xA5, 0x2B,
+    0x2B, 0x2D, 0x2D, 0x2B, 0x2D, 0x2B, 0xE3, 0xC3, 0x2B, 0x2B, 0x2D, 0x2D, 0xA6, 0x2D, 0x2B, 0xA4,
+    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0x69, 0xCD, 0xCE, 0xCF, 0x2B, 0x2B, 0xA6, 0x5F, 0xA6, 0xCC, 0xAF,
+    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xB5, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xAF, 0xB4,
+    0xAD, 0xB1, 0x3D, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,
+};
+
+std::string NameInForm(std::string_view name, NameForm form) {
+  if (form == NameForm::kUtf8) return tui::Cp437ToUtf8(name);
+  std::string out;
+  for (const char ch : name) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c < 0x80 || form == NameForm::kAsStored) {
+      out += ch;
+    } else if (form == NameForm::kInfoZip) {
+      out += static_cast<char>(kInfoZipLetters[c - 0x80]);
+    } else if (form == NameForm::kLatin1Utf8) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (const char low = static_cast<char>(c & 0x7F); low == '/') {
+      out += '_';
+    } else if (low != '\0') {
+      out += low;
+    }
+  }
+  return out;
+}
 
 // A DOS command tail holds at most 126 characters; a stand-in takes its words whole.
 std::string_view DosTail(std::string_view tail) {
@@ -197,6 +238,7 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
     } else if (const size_t at = PlaceholderAt(arg); at != std::string_view::npos) {
       std::optional<std::string> word = TailWord(words, arg.substr(at + 1));
       if (!word) return {};
+      if (arg[at] == '=') *word = NameInForm(*word, program.stand_in->names);
       if (arg[at] == '$') {
         const std::string full = FullPath(*word);
         std::optional<std::string> host;
@@ -209,6 +251,10 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
     argv.push_back(std::move(value));
   }
   return argv;
+}
+
+std::string StoredName(const ExternalProgram& program, std::string_view name) {
+  return NameInForm(name, program.stand_in ? program.stand_in->names : NameForm::kAsStored);
 }
 
 std::string ProgramTried(const ExternalProgram& program) {

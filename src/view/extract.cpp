@@ -168,6 +168,25 @@ void ArchiverMissing(std::string_view archiver) {
   ClearRows(2, 4, kScratchBox);
 }
 
+// A stand-in that spells code page letters its own way (unzip's ISO 8859-1, lha's and
+// unar's UTF-8, nomarch's seven bits) leaves the member under that spelling: the copy
+// takes the name the archive gives it, by which it is viewed and deleted. A link is
+// removed, never followed, and nothing already under the name is replaced.
+void TakeArchiveName(const dos::ExternalProgram& program, const std::string& member) {
+  const std::string stored = dos::StoredName(program, member);
+  const std::optional<std::string> folder = dos::HostPath(DirectoryWithoutBackslash());
+  if (stored == member || stored.empty() || !folder) return;
+  const std::filesystem::path from = std::filesystem::path(*folder) / stored;
+  const std::filesystem::path to = std::filesystem::path(*folder) / member;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(from, ec);
+  if (std::filesystem::is_symlink(status)) {
+    std::filesystem::remove(from, ec);
+  } else if (std::filesystem::is_regular_file(status) && !std::filesystem::exists(to, ec)) {
+    std::filesystem::rename(from, to, ec);
+  }
+}
+
 // Runs the archiver in MRVIEW, so that the stand-ins that extract into the current
 // folder put the member there too; never anywhere else. True when it ran.
 bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
@@ -203,6 +222,7 @@ bool ExtractMember(const std::string& archive_path, const std::string& member) {
   const std::string tail =
       std::string(row->archiver_options) + archive_path + " " + ScratchPath() + " " + member;
   const bool ran = RunArchiver(program, tail);
+  if (ran) TakeArchiveName(program, member);
   Background();
   if (!ran || !ExtractedFileThere(target)) {
     ExtractionFailed(member, dos::ProgramTried(program));

@@ -267,7 +267,8 @@ TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound)
   }
 }
 
-// Each stand-in extracts exactly the named member, also one whose name begins with "-".
+// Each stand-in extracts exactly the named member, also one whose name begins with "-"
+// and one with a code page letter (8Eh, Ä), which each stand-in spells its own way.
 TEST_F(ArchiveViewerTest, EveryArchiverStandInExtractsOneNamedMember) {
   struct Case {
     std::string extension, program;
@@ -282,19 +283,19 @@ TEST_F(ArchiveViewerTest, EveryArchiverStandInExtractsOneNamedMember) {
   std::string error;
   ASSERT_TRUE(dos::MapDrive('D', short_folder, &error)) << error;
   for (const Case& c : cases) {
-    for (int row : {1, 2}) {
+    for (int row : {1, 2, 3}) {
       SCOPED_TRACE(c.program + " " + c.extension + " row " + std::to_string(row));
       fs::remove_all(bin_);
       fs::create_directories(bin_);
       Pager();
       RealProgram(c.program);
       std::ofstream(std::string(short_folder) + "/SET" + c.extension, std::ios::binary)
-          << Archive(c.extension, {"README.TXT", "-X.TXT", "OTHER.TXT"});
-      if (row == 2) tui::ScriptKeys({key::Down});
+          << Archive(c.extension, {"README.TXT", "-X.TXT", "\x8E" "NDERN.TXT", "OTHER.TXT"});
+      for (int down = 1; down < row; ++down) tui::ScriptKeys({key::Down});
       tui::ScriptKeys({key::Enter});
       view::ViewEntry("D:\\SET" + c.extension);
       EXPECT_EQ(tui::ScriptLeft(), 0u);
-      const std::string member = row == 1 ? "README.TXT" : "-X.TXT";
+      const std::string member = Strings{"README.TXT", "-X.TXT", "\x8E" "NDERN.TXT"}[row - 1];
       EXPECT_EQ(Bin("viewed"), "text of " + member + "\n");
       EXPECT_EQ(Bin("beside"), member + "\n");
       EXPECT_FALSE(ScratchExists());
