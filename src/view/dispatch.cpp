@@ -69,10 +69,18 @@ struct Variant {
   bool pattern_when_missing;  // the background pattern under the " was not found." box
   bool pattern_after_run;
 };
-constexpr Variant kSingleFile{"MORVEL does not support viewing .EXE or .COM files. ", false, true,
-                              true};
-constexpr Variant kExtracted{"MORVEL does not support viewing .EXE or .COM files.", true, false,
-                             false};
+constexpr Variant kSingleFile{
+    .program_file_text = "MORVEL does not support viewing .EXE or .COM files. ",
+    .refuse_archives = false,
+    .pattern_when_missing = true,
+    .pattern_after_run = true,
+};
+constexpr Variant kExtracted{
+    .program_file_text = "MORVEL does not support viewing .EXE or .COM files.",
+    .refuse_archives = true,
+    .pattern_when_missing = false,
+    .pattern_after_run = false,
+};
 constexpr std::string_view kArchiveText =
     "MORVEL does not support viewing .ZOO and .PAK internals.";
 
