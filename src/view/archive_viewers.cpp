@@ -71,10 +71,19 @@ void CannotRead(const std::string& path) {
 }
 
 // A damaged or fake archive is often a caller's upload: the reader says what is wrong
-// and the sysop goes back to the list with a key.
+// and the sysop goes back to the list with a key. A message longer than the row (a deep
+// path) goes on two, broken at a blank.
 void Damaged(const std::string& message) {
   ClearScreen(kBackdrop);
-  tui::WriteCentred(kMessageRow, kNotice.fg, kNotice.bg, message);
+  std::string first = message, second;
+  if (message.size() > tui::kColumns) {
+    const size_t blank = message.rfind(' ', tui::kColumns);
+    const size_t cut = blank == std::string::npos ? tui::kColumns : blank;
+    first = message.substr(0, cut);
+    second = message.substr(blank == std::string::npos ? cut : cut + 1);
+  }
+  tui::WriteCentred(kMessageRow, kNotice.fg, kNotice.bg, first);
+  tui::WriteCentred(kMessageRow + 1, kNotice.fg, kNotice.bg, KeepEnd(second, tui::kColumns));
   PressAnyKey();
 }
 

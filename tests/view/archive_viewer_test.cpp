@@ -4,6 +4,7 @@
 // that must not lead anywhere else.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,9 @@ TEST_F(ArchiveViewerTest, ADamagedArchiveShowsItsMessageAndGoesBack) {
       {"FAKE.ARC", "MZ\x90", "C:\\FILES\\FAKE.ARC is damaged: it does not begin"},
       {"FAKE.PAK", "PK\x03\x04", "C:\\FILES\\FAKE.PAK is damaged: it does not begin"},
       {"FAKE.SDN", "SDN", "C:\\FILES\\FAKE.SDN is damaged: it does not begin"},
+      // A message longer than the row goes on two.
+      {"LONGFOLD/DEEPFOLD/FAKE.ZOO", "ZOO\x01",
+       "C:\\FILES\\LONGFOLD\\DEEPFOLD\\FAKE.ZOO is damaged: its header is cut short or has a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -169,12 +173,17 @@ TEST_F(ArchiveViewerTest, ADamagedArchiveShowsItsMessageAndGoesBack) {
     WriteHostFile("FILES/" + c.file, c.bytes);
     tui::ScriptClick(10, 10);  // a mouse press does not answer the key wait
     tui::ScriptKeys({'x'});
-    view::ViewEntry("C:\\FILES\\" + c.file);
+    std::string path = "C:\\FILES\\" + c.file;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    view::ViewEntry(path);
     EXPECT_EQ(tui::ScriptLeft(), 0u);
     ASSERT_FALSE(shown_.empty());
     EXPECT_NE(RowOf(shown_.back(), 12).find(c.message), std::string::npos)
         << RowOf(shown_.back(), 12);
     EXPECT_EQ(RowOf(shown_.back(), 25).substr(33, 13), "Press any key");
+    if (c.file.size() > 8) {
+      EXPECT_NE(RowOf(shown_.back(), 13).find("wrong signature."), std::string::npos);
+    }
   }
 }
 
