@@ -314,11 +314,11 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool key_wait = false
 // How a stand-in spells a member name with code page 437 letters (80h-FFh) that it
 // matches and writes to disk: an "=N" word is handed over in that form.
 enum class NameForm {
-  kAsStored,   // the archive's own bytes (arj, arc)
-  kInfoZip,    // unzip's ISO 8859-1 letter for each (80h Ç -> C7h)
+  kAsStored,    // the archive's own bytes (arj, arc)
+  kInfoZip,     // unzip's ISO 8859-1 letter for each (80h Ç -> C7h)
   kLatin1Utf8,  // each byte read as ISO 8859-1 and written as UTF-8 (lha: 8Eh -> C2h 8Eh)
-  kSevenBit,   // the top bit dropped, as nomarch does ("/" becomes "_")
-  kUtf8,       // the code page 437 letter in UTF-8 (unar told -e 437: 8Eh Ä -> C3h 84h)
+  kSevenBit,    // the top bit dropped, as nomarch does ("/" becomes "_")
+  kUtf8,        // the code page 437 letter in UTF-8 (unar told -e 437: 8Eh Ä -> C3h 84h)
 };
 struct StandIn {
   std::string_view dos_name;  // upper case, as the DOS program is named

@@ -37,23 +37,38 @@ constexpr StandIn kStandIns[] = {
     {"AAPLAY.EXE", "ffplay", {"-autoexit", "-loglevel", "quiet", "$1"}, false},
     // -j: no stored folders; -C: names ignore case, as on DOS; a backslash before the
     // name makes its first character a plain one in unzip's pattern.
-    {"PKUNZIP.EXE", "unzip", {"-o", "-qq", "-j", "-C", "$1", "-d", "$2", "\\=3"}, false,
+    {"PKUNZIP.EXE",
+     "unzip",
+     {"-o", "-qq", "-j", "-C", "$1", "-d", "$2", "\\=3"},
+     false,
      NameForm::kInfoZip},
     // -e 437: names read as DOS wrote them, whatever unar would guess.
-    {"PKUNZIP.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"}, false,
+    {"PKUNZIP.EXE",
+     "unar",
+     {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"},
+     false,
      NameForm::kUtf8},
     // e: without stored folders; -y: yes to every question (overwrite).
     {"ARJ.EXE", "arj", {"e", "-y", "$2", "--", "=4"}, false},
-    {"ARJ.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"}, false,
+    {"ARJ.EXE",
+     "unar",
+     {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"},
+     false,
      NameForm::kUtf8},
     // e f q i w=: extract, overwrite, quietly, without stored folders, into MRVIEW.
     {"LHA.EXE", "lha", {"efqiw=$3", "$2", "=4"}, false, NameForm::kLatin1Utf8},
-    {"LHA.EXE", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"}, false,
+    {"LHA.EXE",
+     "unar",
+     {"-q", "-f", "-D", "-e", "437", "-o", "$3", "$2", "--", "=4"},
+     false,
      NameForm::kUtf8},
     // -U: the names as stored (upper case in a DOS archive), which the match needs.
     {"PKXARC.COM", "nomarch", {"-U", "$1", "--", "=3"}, false, NameForm::kSevenBit},
     {"PKXARC.COM", "arc", {"xo", "$1", "=3"}, false},
-    {"PKXARC.COM", "unar", {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"}, false,
+    {"PKXARC.COM",
+     "unar",
+     {"-q", "-f", "-D", "-e", "437", "-o", "$2", "$1", "--", "=3"},
+     false,
      NameForm::kUtf8},
 };
 
@@ -183,12 +198,13 @@ std::span<const StandIn> StandInTable() {
 }
 
 bool HostCanStart(const std::string& host_path) {
+  static constexpr char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char lead[4] = {};
   const ssize_t got = ::read(fd, lead, sizeof lead);
   ::close(fd);
-  return (got == 4 && std::memcmp(lead, "\x7F" "ELF", 4) == 0) ||
+  return (got == 4 && std::memcmp(lead, kElfMagic, sizeof kElfMagic) == 0) ||
          (got >= 2 && lead[0] == '#' && lead[1] == '!');
 }
 

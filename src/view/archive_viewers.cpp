@@ -18,14 +18,14 @@ namespace {
 
 namespace key = tui::key;
 
-constexpr Colours kBackdrop{11, 0};    // the whole screen behind everything
-constexpr Colours kBar{14, 4};         // title and bottom bars
-constexpr Colours kFrame{9, 1};        // the summary's and the list's lines
-constexpr Colours kLabel{15, 1};       // the summary's labels, the list's inside
-constexpr Colours kValue{14, 1};       // the summary's values, plain rows, scroll marks
-constexpr Colours kHighlight{15, 3};   // the highlighted row, " Enter to View "
-constexpr Colours kNotice{14, 0};      // "Cannot read ...", a damaged archive
-constexpr Colours kSearching{12, 0};   // the progress text
+constexpr Colours kBackdrop{11, 0};     // the whole screen behind everything
+constexpr Colours kBar{14, 4};          // title and bottom bars
+constexpr Colours kFrame{9, 1};         // the summary's and the list's lines
+constexpr Colours kLabel{15, 1};        // the summary's labels, the list's inside
+constexpr Colours kValue{14, 1};        // the summary's values, plain rows, scroll marks
+constexpr Colours kHighlight{15, 3};    // the highlighted row, " Enter to View "
+constexpr Colours kNotice{14, 0};       // "Cannot read ...", a damaged archive
+constexpr Colours kSearching{12, 0};    // the progress text
 constexpr Colours kListMessage{12, 4};  // a reader's message over the empty list
 constexpr Colours kColumnHeader{11, 1};
 
@@ -103,7 +103,8 @@ void DrawScreen(const FamilyRow& family, const MemberTable& table) {
     tui::WriteAt(kBoxRight, y, kFrame.fg, kFrame.bg, "\xB3");
   }
   WriteLabel(26, 3, "Current file : ");
-  tui::WriteAt(kCurrentColumn, 3, kValue.fg, kValue.bg, KeepEnd(table.CurrentArchive, kCurrentWidth));
+  tui::WriteAt(kCurrentColumn, 3, kValue.fg, kValue.bg,
+               KeepEnd(table.CurrentArchive, kCurrentWidth));
   WriteLabel(kLeftLabel, 4, family.stored_label);
   WriteEndingAt(kLeftEnd, 4, tui::FitNumber(table.MemberCount, kLeftWidth));
   WriteLabel(kLeftLabel, 5, "% of Original size  : ");

@@ -42,7 +42,7 @@ void Background() {
   tui::DrawBackgroundPattern();
 }
 
-constexpr Colours kScratchBox{15, 3};    // the extraction's boxes and what they leave
+constexpr Colours kScratchBox{15, 3};  // the extraction's boxes and what they leave
 constexpr Colours kScratchText{14, 3};
 constexpr Colours kDeleteNotice{11, 3};  // a member that cannot be deleted
 constexpr Colours kNoticeBox{9, 1};      // the archives that cannot extract one member
@@ -149,8 +149,8 @@ void ExtractionFailed(const std::string& member, const std::string& tried = "") 
   if (tried.empty()) {
     BoxedMessage(kBoxLeft, kScratchBox, kScratchText, message);
   } else {
-    tui::DrawFilledBox(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom + 1, kScratchBox.fg,
-                       kScratchBox.bg, 1);
+    tui::DrawFilledBox(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom + 1, kScratchBox.fg, kScratchBox.bg,
+                       1);
     tui::WriteCentred(kTextRow, kScratchText.fg, kScratchText.bg, message);
     tui::WriteCentred(kTextRow + 1, kScratchText.fg, kScratchText.bg,
                       ProgramTriedLine(tried, kBoxRight - kBoxLeft - 3));
@@ -238,7 +238,8 @@ bool ExtractMember(const std::string& archive_path, const std::string& member) {
 void DeleteExtractedMember(const std::string& path) {
   Background();
   if (!bbs::FileExists(path)) {
-    BoxedMessage(kBoxLeft, kDeleteNotice, kDeleteNotice, path + " not on hard disk, nothing to do.");
+    BoxedMessage(kBoxLeft, kDeleteNotice, kDeleteNotice,
+                 path + " not on hard disk, nothing to do.");
     PressAnyKey();
     return;
   }

@@ -93,7 +93,8 @@ int ListArchive(const std::string& host_path, std::ostream& out, std::ostream& e
   out << "Current file : " << table.CurrentArchive << "\n"
       << family->stored_label << table.MemberCount << "\n"
       << "% of Original size  : "
-      << SizeRatioPercent(table.TotalCompressed, table.TotalOriginal, family->ratio_decimals) << "\n"
+      << SizeRatioPercent(table.TotalCompressed, table.TotalOriginal, family->ratio_decimals)
+      << "\n"
       << "Size Compressed    : " << table.TotalCompressed << "\n"
       << "Size Uncompressed  : " << table.TotalOriginal << "\n"
       << family->column_header << "\n";

@@ -209,8 +209,8 @@ TEST_F(ArchiveViewerTest, ZipAndArjRowsShowTheYearInTwoDigits) {
     const tools::ArchiveMember member{"NEW.TXT", "new", dos::PackDosDate(2026, 12, 1),
                                       dos::PackDosTime(8, 15, 0)};
     WriteHostFile("FILES/NEW" + extension, extension == ".ZIP"
-                                                ? tools::WriteZip({member})
-                                                : tools::WriteArj({member}, "NEW.ARJ"));
+                                               ? tools::WriteZip({member})
+                                               : tools::WriteArj({member}, "NEW.ARJ"));
     tui::ScriptKeys({key::Esc});
     view::ViewEntry("C:\\FILES\\NEW" + extension);
     ASSERT_EQ(shown_.size(), 1u);
@@ -299,12 +299,17 @@ TEST_F(ArchiveViewerTest, EveryArchiverStandInExtractsOneNamedMember) {
       Pager();
       RealProgram(c.program);
       std::ofstream(std::string(short_folder) + "/SET" + c.extension, std::ios::binary)
-          << Archive(c.extension, {"README.TXT", "-X.TXT", "\x8E" "NDERN.TXT", "OTHER.TXT"});
+          << Archive(c.extension, {"README.TXT", "-X.TXT",
+                                   "\x8E"
+                                   "NDERN.TXT",
+                                   "OTHER.TXT"});
       for (int down = 1; down < row; ++down) tui::ScriptKeys({key::Down});
       tui::ScriptKeys({key::Enter});
       view::ViewEntry("D:\\SET" + c.extension);
       EXPECT_EQ(tui::ScriptLeft(), 0u);
-      const std::string member = Strings{"README.TXT", "-X.TXT", "\x8E" "NDERN.TXT"}[row - 1];
+      const std::string member = Strings{"README.TXT", "-X.TXT",
+                                         "\x8E"
+                                         "NDERN.TXT"}[row - 1];
       EXPECT_EQ(Bin("viewed"), "text of " + member + "\n");
       EXPECT_EQ(Bin("beside"), member + "\n");
       EXPECT_FALSE(ScratchExists());

@@ -181,8 +181,7 @@ TEST_F(ViewDispatchTest, ADosProgramTheHostCannotStartNeedsALauncher) {
             std::string::npos);
   const std::string tried = RowOf(shown.back(), 14);
   EXPECT_NE(tried.find("Program tried: "), std::string::npos) << tried;
-  EXPECT_NE(tried.find("-bin/LISTS.COM (a DOS program: no MORVEL_DOS_LAUNCHER)"),
-            std::string::npos)
+  EXPECT_NE(tried.find("-bin/LISTS.COM (a DOS program: no MORVEL_DOS_LAUNCHER)"), std::string::npos)
       << tried;
 }
 

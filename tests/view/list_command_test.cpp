@@ -127,8 +127,9 @@ class LocaleForTest {
 // UTF-8 where the locale is UTF-8, else in cat -v's M- form.
 TEST(ListArchive, MemberNamesArePrintedVisibly) {
   view_test::ScratchFolder folder;
-  WriteFile(folder.path / "names.zip",
-            tools::WriteZip({{"A\x1B[2JB.TXT", "x"}, {"\x8ENDERN.TXT", "y"}, {"\x7F\x01.TXT", "z"}}));
+  WriteFile(
+      folder.path / "names.zip",
+      tools::WriteZip({{"A\x1B[2JB.TXT", "x"}, {"\x8ENDERN.TXT", "y"}, {"\x7F\x01.TXT", "z"}}));
   struct Case {
     const char* locale;
     const char* escape_row;
@@ -161,8 +162,11 @@ TEST(ListArchive, ZipAndArjYearsInTwoDigits) {
   struct Case {
     int year;
     const char* shown;
-  } cases[] = {{1980, "01/02/80"}, {1999, "01/02/99"}, {2000, "01/02/00"},
-               {2026, "01/02/26"}, {2107, "01/02/07"}};
+  } cases[] = {{1980, "01/02/80"},
+               {1999, "01/02/99"},
+               {2000, "01/02/00"},
+               {2026, "01/02/26"},
+               {2107, "01/02/07"}};
   std::vector<tools::ArchiveMember> members;
   for (const Case& c : cases) {
     members.push_back({"Y" + std::to_string(c.year) + ".TXT", "x", dos::PackDosDate(c.year, 1, 2),
