@@ -353,7 +353,8 @@ ExternalProgram LocateProgram(std::string_view dos_name);
 // The argument vector that runs a located program with a DOS command tail: the DOS
 // program gets the tail's words as they are (cut to the 126 characters of a DOS command
 // tail), behind the launcher where it has one; a stand-in its row's arguments from the
-// whole tail. Empty when a stand-in's path argument has no host form.
+// whole tail. Empty when a stand-in's path argument has no host form, or a name has no
+// spelling for it.
 std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail);
 // A member name in the form the program matches and writes it (NameForm); the DOS
 // program and most stand-ins take it as it is.

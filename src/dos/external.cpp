@@ -254,7 +254,11 @@ std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::s
     } else if (const size_t at = PlaceholderAt(arg); at != std::string_view::npos) {
       std::optional<std::string> word = TailWord(words, arg.substr(at + 1));
       if (!word) return {};
-      if (arg[at] == '=') *word = NameInForm(*word, program.stand_in->names);
+      if (arg[at] == '=') {
+        // A name that the stand-in's spelling empties would match every member.
+        *word = NameInForm(*word, program.stand_in->names);
+        if (word->empty()) return {};
+      }
       if (arg[at] == '$') {
         const std::string full = FullPath(*word);
         std::optional<std::string> host;

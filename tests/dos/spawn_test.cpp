@@ -136,6 +136,11 @@ TEST_F(ChildProgramTest, OnlyADosProgramsTailIsCut) {
   dos::ExternalProgram stand_in = dos::LocateProgram("ARJ.EXE");
   ASSERT_NE(stand_in.stand_in, nullptr);
   EXPECT_EQ(dos::ProgramArguments(stand_in, tail).back(), std::string(130, 'N'));
+  // A name that nomarch's seven bits would empty (80h alone) is not handed over at all.
+  FakeProgram("nomarch");
+  EXPECT_TRUE(
+      dos::ProgramArguments(dos::LocateProgram("PKXARC.COM"), " C:\\X.ARC C:\\MRVIEW\\ \x80")
+          .empty());
 
   WriteHostFile("ARJ.EXE", "MZ a DOS program");
   std::filesystem::permissions(Host("ARJ.EXE"), std::filesystem::perms::owner_all);
