@@ -50,7 +50,7 @@ int main() {
   const double viewer = BestMs(kRuns, [] {
     tui::UseHeadless();
     tui::ScriptKeys({tui::key::Esc});
-    view::ViewZipArchive("C:\\BENCH.ZIP");
+    view::ViewArchive(*view::FamilyOf(".ZIP"), "C:\\BENCH.ZIP");
     return tui::ScriptLeft() == 0 && tui::RowText(4).find("50000") != std::string::npos;
   });
   const double unzip = BestMs(kRuns, [&] {

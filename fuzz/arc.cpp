@@ -2,5 +2,5 @@
 #include "reader_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::ListInput(view::ArchiveFamily::kArc, "X.ARC", data, size);
+  return fuzz::ListInput(view::ReadArcDirectory, "X.ARC", data, size);
 }

@@ -2,5 +2,5 @@
 #include "reader_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::ListInput(view::ArchiveFamily::kArj, "X.ARJ", data, size);
+  return fuzz::ListInput(view::ReadArjDirectory, "X.ARJ", data, size);
 }

@@ -2,5 +2,5 @@
 #include "reader_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz::ListInput(view::ArchiveFamily::kZip, "X.ZIP", data, size);
+  return fuzz::ListInput(view::ReadZipDirectory, "X.ZIP", data, size);
 }

@@ -322,11 +322,21 @@ std::string FindHostProgram(std::string_view name);
 //            the key wait
 // program is a host program name looked up along PATH, or "$NAME": the program and leading
 // words of the environment variable NAME, split at blanks.
+// How a stand-in spells a member name with code page 437 letters (80h-FFh) that it
+// matches and writes to disk: an "=N" word is handed over in that form.
+enum class NameForm {
+  kAsStored,    // the archive's own bytes (arj, arc)
+  kInfoZip,     // unzip's ISO 8859-1 letter for each (80h Ç -> C7h)
+  kLatin1Utf8,  // each byte read as ISO 8859-1 and written as UTF-8 (lha: 8Eh -> C2h 8Eh)
+  kSevenBit,    // the top bit dropped, as nomarch does ("/" becomes "_")
+  kUtf8,        // the code page 437 letter in UTF-8 (unar told -e 437: 8Eh Ä -> C3h 84h)
+};
 struct StandIn {
   std::string_view dos_name;  // upper case, as the DOS program is named
   std::string_view program;
-  std::string_view args[8];
+  std::string_view args[10];
   bool key_wait;  // the stand-in ends at once; its screen stays until a key
+  NameForm names = NameForm::kAsStored;
 };
 // The adapter table: the viewers and the archivers.
 std::span<const StandIn> StandInTable();
@@ -335,20 +345,39 @@ struct ExternalProgram {
   std::string host_path;  // "" when neither the DOS program nor a stand-in is there
   const StandIn* stand_in = nullptr;  // nullptr: the DOS program itself
   std::vector<std::string> lead_args;  // the words after the program in "$NAME"
+  // A DOS program the host cannot start itself runs through the sysop's launcher: its
+  // host path and leading words (MORVEL_DOS_LAUNCHER); empty for any other program.
+  std::vector<std::string> launcher;
   bool found() const { return !host_path.empty(); }
 };
-// The DOS program by name as DOS looks it up (FindProgram), else the first stand-in of
-// the table whose program is installed.
+// The sysop's launcher of DOS programs (a DOS emulator or a wrapper around one), named in
+// the environment variable MORVEL_DOS_LAUNCHER and split at blanks: it is run with the
+// DOS program's host path and the DOS command tail's words.
+inline constexpr const char* kLauncherVariable = "MORVEL_DOS_LAUNCHER";
+// True for a file the host starts itself: an ELF program or a "#!" script. A DOS program
+// on a FAT or NTFS mount looks executable but is neither.
+bool HostCanStart(const std::string& host_path);
+// The DOS program by name as DOS looks it up (FindProgram) when the host can start it,
+// or when the sysop has a launcher for it; else the first stand-in of the table whose
+// program is installed; else the DOS program all the same (its run fails and names it).
 ExternalProgram LocateProgram(std::string_view dos_name);
 // The argument vector that runs a located program with a DOS command tail: the DOS
-// program gets the tail's words as they are, a stand-in its row's arguments. Empty when
-// a stand-in's path argument has no host form.
+// program gets the tail's words as they are (cut to the 126 characters of a DOS command
+// tail), behind the launcher where it has one; a stand-in its row's arguments from the
+// whole tail. Empty when a stand-in's path argument has no host form, or a name has no
+// spelling for it.
 std::vector<std::string> ProgramArguments(const ExternalProgram& program, std::string_view tail);
+// A member name in the form the program matches and writes it (NameForm); the DOS
+// program and most stand-ins take it as it is.
+std::string StoredName(const ExternalProgram& program, std::string_view name);
+// The program a run starts, for a message when the run fails: its host path, the
+// launcher in front of it, or the DOS name a stand-in stands in for.
+std::string ProgramTried(const ExternalProgram& program);
 
-// Runs a located program with a DOS command tail (cut to 126 characters): the work area
-// and then the whole screen cleared (7 on 0), the terminal handed over, the screen
-// cleared again and the cursor off afterwards, and the start directory current again.
-// True when the program ran (whatever its exit status).
+// Runs a located program with a DOS command tail: what is on the screen sent out, the
+// work area and then the whole screen cleared (7 on 0), the terminal handed over, the
+// screen cleared again and the cursor off afterwards, and the start directory current
+// again. True when the program ran (whatever its exit status).
 bool RunExternal(const ExternalProgram& program, std::string_view tail);
 
 }  // namespace dos

@@ -105,8 +105,10 @@ using namespace internal;
 
 namespace {
 
+// Letters, digits, the punctuation DOS allows, and the code page letters 80h-FFh
+// ("\x8ENDERN.TXT" is ÄNDERN.TXT); never a control byte or \ / : * ? " < > | + , ; = [ ].
 bool IsNameChar(unsigned char c) {
-  return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+  return std::isalnum(c) || c >= 0x80 || (c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
 }
 
 bool IsFolder(const std::string& host) {

@@ -8,6 +8,7 @@
 #include "tui/keys.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "view/screen_parts.h"
 #include "view/view.h"
 
 namespace view {
@@ -19,9 +20,19 @@ constexpr std::array<std::string_view, 7> kAnsiExtensions = {".AMS", ".CTS", ".W
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kChunk = 64 * 1024;
 
+constexpr Colours kFrameInside{15, 0};  // the refusal's frame and its two lines
+constexpr Colours kFrameLine{12, 0};
+constexpr Colours kBar{14, 1};  // the title row and the bottom row
+constexpr int kFrameLeft = 3, kFrameTop = 11, kFrameRight = 78;
+
 void Frame(int bottom) {
-  tui::ClearRect(3, 11, 78, bottom, 15, 0);
-  tui::DrawBox(3, 11, 78, bottom, 12, 0, 1);
+  tui::ClearRect(kFrameLeft, kFrameTop, kFrameRight, bottom, kFrameInside.fg, kFrameInside.bg);
+  tui::DrawBox(kFrameLeft, kFrameTop, kFrameRight, bottom, kFrameLine.fg, kFrameLine.bg, 1);
+}
+
+void Bar(int y, const std::string& text) {
+  tui::ClearRect(1, y, tui::kColumns, y, kBar.fg, kBar.bg);
+  tui::WriteCentred(y, kBar.fg, kBar.bg, text);
 }
 
 // The file's bytes up to the end or a Ctrl-Z; false when it cannot be opened.
@@ -54,18 +65,18 @@ void ViewAnsiFile(const std::string& path) {
   if (std::find(kAnsiExtensions.begin(), kAnsiExtensions.end(), extension) ==
       kAnsiExtensions.end()) {
     Frame(15);
-    tui::WriteCentred(12, 15, 0, "MORVEL supports .AMS,.CTS,.WIN,.GMS,.GBS,.ANS,.CLR files.");
-    tui::WriteCentred(14, 15, 0, "File probably not an ANSI file, exiting.");
+    tui::WriteCentred(12, kFrameInside.fg, kFrameInside.bg,
+                      "MORVEL supports .AMS,.CTS,.WIN,.GMS,.GBS,.ANS,.CLR files.");
+    tui::WriteCentred(14, kFrameInside.fg, kFrameInside.bg,
+                      "File probably not an ANSI file, exiting.");
     tui::PauseOrKey(250);
     return;
   }
   tui::ClearWorkArea();
   const std::string upper = tui::UpperCaseText(path);
   if (!SendToConsole(path)) tui::WriteCentred(13, 11, 0, upper + "- File not found.");
-  tui::ClearRect(1, 1, tui::kColumns, 1, 14, 1);
-  tui::WriteCentred(1, 14, 1, "View of " + upper);
-  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 14, 1);
-  tui::WriteCentred(tui::kRows, 14, 1, " Press ENTER to continue");
+  Bar(1, "View of " + upper);
+  Bar(tui::kRows, " Press ENTER to continue");
   for (;;) {
     const tui::KeyCode code = tui::GetKey();
     if (code == tui::key::Enter || code == tui::key::LeftButton) return;

@@ -99,7 +99,7 @@ ReaderOutcome ReadArcDirectory(const ArchiveRequest& request, MemberTable& table
       if (method == kDirectory) packed = original = 0;
       DosDateTime when = UnpackDosDateTime(Le16(&header[kDateOffset]), Le16(&header[kTimeOffset]));
       int64_t percent = std::min<int64_t>(SavingPercent(packed, original), 99);
-      std::string date = DateText(when.month, when.day, (when.year - 1900) % 100);
+      std::string date = DosDateText(when);
       std::string time = TimeText(when.hour, when.minute);
       const std::string name = ShortName(&header[kNameOffset]);
       std::string stored;

@@ -51,8 +51,7 @@ ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table
   table.CurrentArchive = request.path;
   ArchiveSource& source = *request.source;
   uint8_t h[kHeaderRead];
-  if (AfterFirstDot(request.path, request.extension_from_file_name).substr(0, 3) != "ARJ" ||
-      !ReadExact(source, 0, h, 4) || !IsHeaderId(h)) {
+  if (!ReadExact(source, 0, h, 4) || !IsHeaderId(h)) {
     return {ReadResult::kMessage, table.CurrentArchive + " isn't an ARJ file!"};
   }
   std::vector<uint8_t> names;
@@ -76,7 +75,7 @@ ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table
     DosDateTime when = h[kHostOsOffset] == kUnixHost
                            ? LocalDateTime(Le32(h + kUnixTimeOffset))
                            : UnpackDosDateTime(Le16(h + kDateOffset), Le16(h + kTimeOffset));
-    std::string date = DateText(when.month, when.day, when.year - 1900);
+    std::string date = DosDateText(when);
     std::string time = TimeText(when.hour, when.minute);
     AddMember(table,
               MemberRow(name, original, packed, SavingPercent(packed, original),

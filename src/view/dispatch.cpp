@@ -10,12 +10,19 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/readers.h"
+#include "view/screen_parts.h"
 #include "view/view.h"
 
 namespace view {
 namespace {
 
 enum class Action { kRefuse, kAnsi, kExternal };
+// Where the "not found in path" text goes on row 3.
+enum class Placement { kCentred, kColumn3 };
+
+constexpr Colours kMessageBox{15, 4};
+constexpr Colours kMessageText{14, 4};
+constexpr int kNoticeBottom = 4, kFailureBottom = 24;
 
 // What a file is shown with. An empty extension list is the last row: anything else.
 struct ViewerRow {
@@ -24,25 +31,35 @@ struct ViewerRow {
   std::string_view program;     // the DOS program looked up on the path
   std::string_view tail_after;  // the command tail is " " + file + this
   std::string_view not_found;   // shown when neither the program nor a stand-in is there
-  bool not_found_centred;       // else written from column 3
+  Placement not_found_at;
 };
 
 constexpr ViewerRow kViewers[] = {
-    {{".EXE", ".COM"}, Action::kRefuse, "", "", "", true},
+    {{".EXE", ".COM"}, Action::kRefuse, "", "", "", Placement::kCentred},
     {{".GIF", ".PCX", ".PIC", ".BIF", ".BMP", ".LBM", ".MAC", ".CUT", ".TGA"},
      Action::kExternal,
      "VPIC.EXE",
      " /a /z",
      "VPIC.EXE not found in path. Cannot view file.",
-     true},
+     Placement::kCentred},
     {{".FLI"},
      Action::kExternal,
      "Aaplay.Exe",
      "",
      "AAPLAY.EXE not found in path.  Cannot view file.",
-     false},
-    {{".AMS", ".CLR", ".CTS", ".WIN", ".GMS", ".GBS", ".ANS"}, Action::kAnsi, "", "", "", true},
-    {{}, Action::kExternal, "Lists.Com", "", "LISTS.COM not found in path.  Cannot view file.", false},
+     Placement::kColumn3},
+    {{".AMS", ".CLR", ".CTS", ".WIN", ".GMS", ".GBS", ".ANS"},
+     Action::kAnsi,
+     "",
+     "",
+     "",
+     Placement::kCentred},
+    {{},
+     Action::kExternal,
+     "Lists.Com",
+     "",
+     "LISTS.COM not found in path.  Cannot view file.",
+     Placement::kColumn3},
 };
 
 // Where ViewFile and ViewExtractedFile differ.
@@ -52,10 +69,18 @@ struct Variant {
   bool pattern_when_missing;  // the background pattern under the " was not found." box
   bool pattern_after_run;
 };
-constexpr Variant kSingleFile{"MORVEL does not support viewing .EXE or .COM files. ", false, true,
-                              true};
-constexpr Variant kExtracted{"MORVEL does not support viewing .EXE or .COM files.", true, false,
-                             false};
+constexpr Variant kSingleFile{
+    .program_file_text = "MORVEL does not support viewing .EXE or .COM files. ",
+    .refuse_archives = false,
+    .pattern_when_missing = true,
+    .pattern_after_run = true,
+};
+constexpr Variant kExtracted{
+    .program_file_text = "MORVEL does not support viewing .EXE or .COM files.",
+    .refuse_archives = true,
+    .pattern_when_missing = false,
+    .pattern_after_run = false,
+};
 constexpr std::string_view kArchiveText =
     "MORVEL does not support viewing .ZOO and .PAK internals.";
 
@@ -72,27 +97,24 @@ const ViewerRow& ViewerFor(std::string_view extension) {
 }
 
 void MessageBox(int bottom) {
-  tui::ClearRect(1, 2, tui::kColumns, bottom, 15, 4);
-  tui::DrawBox(1, 2, tui::kColumns, bottom, 15, 4, 1);
+  tui::ClearRect(1, 2, tui::kColumns, bottom, kMessageBox.fg, kMessageBox.bg);
+  tui::DrawBox(1, 2, tui::kColumns, bottom, kMessageBox.fg, kMessageBox.bg, 1);
 }
 
-// "Press any key" on row 25 and one key straight from the keyboard (mouse buttons do not
-// answer it), then the box is cleared.
+// The key wait, then the box is cleared.
 void KeyWait(int bottom) {
-  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 15, 1);
-  tui::WriteCentred(tui::kRows, 15, 1, "Press any key");
-  tui::ReadPlainKey();
-  tui::ClearRect(1, 2, tui::kColumns, bottom, 15, 4);
+  PressAnyKey();
+  tui::ClearRect(1, 2, tui::kColumns, bottom, kMessageBox.fg, kMessageBox.bg);
 }
 
-void Notice(std::string_view text, bool centred = true) {
-  MessageBox(4);
-  if (centred) {
-    tui::WriteCentred(3, 14, 4, text);
+void Notice(std::string_view text, Placement placement = Placement::kCentred) {
+  MessageBox(kNoticeBottom);
+  if (placement == Placement::kCentred) {
+    tui::WriteCentred(3, kMessageText.fg, kMessageText.bg, text);
   } else {
-    tui::WriteAt(3, 3, 14, 4, text);
+    tui::WriteAt(3, 3, kMessageText.fg, kMessageText.bg, text);
   }
-  KeyWait(4);
+  KeyWait(kNoticeBottom);
 }
 
 void Show(const std::string& path, const Variant& variant) {
@@ -120,7 +142,7 @@ void Show(const std::string& path, const Variant& variant) {
   }
   const dos::ExternalProgram program = dos::LocateProgram(row.program);
   if (!program.found()) {
-    Notice(row.not_found, row.not_found_centred);
+    Notice(row.not_found, row.not_found_at);
     return;
   }
   const bool ran = dos::RunExternal(program, " " + file + std::string(row.tail_after));
@@ -128,9 +150,12 @@ void Show(const std::string& path, const Variant& variant) {
   if (variant.pattern_after_run) tui::DrawBackgroundPattern();
   tui::CursorOff();
   if (!ran) {
-    MessageBox(24);
-    tui::WriteCentred(13, 14, 4, "Unable to view " + tui::UpperCaseText(file) + "!");
-    KeyWait(24);
+    MessageBox(kFailureBottom);
+    tui::WriteCentred(13, kMessageText.fg, kMessageText.bg,
+                      "Unable to view " + tui::UpperCaseText(file) + "!");
+    tui::WriteCentred(14, kMessageText.fg, kMessageText.bg,
+                      ProgramTriedLine(dos::ProgramTried(program), tui::kColumns - 4));
+    KeyWait(kFailureBottom);
   }
 }
 
@@ -145,7 +170,7 @@ void ViewEntry(const std::string& path) {
     return;
   }
   if (const FamilyRow* family = FamilyOf(upper)) {
-    family->viewer(upper);
+    ViewArchive(*family, upper);
   } else {
     ViewFile(upper);
   }

@@ -17,6 +17,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/readers.h"
+#include "view/screen_parts.h"
 #include "view/view.h"
 
 namespace view {
@@ -36,51 +37,44 @@ constexpr std::string_view kNoticeLines[] = {
     "because of their lack of this feature.",
 };
 
-void PressAnyKey() {
-  tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 15, 1);
-  tui::WriteCentred(tui::kRows, 15, 1, "Press any key");
-  tui::ReadPlainKey();
-}
-
 void Background() {
   tui::ClearWorkArea();
   tui::DrawBackgroundPattern();
 }
 
+constexpr Colours kScratchBox{15, 3};  // the extraction's boxes and what they leave
+constexpr Colours kScratchText{14, 3};
+constexpr Colours kDeleteNotice{11, 3};  // a member that cannot be deleted
+constexpr Colours kNoticeBox{9, 1};      // the archives that cannot extract one member
+constexpr Colours kNoticeText{15, 1};
+// The boxes of one message line: from column 5 (7 for "successfully extracted") to 75,
+// over rows 12 to 14, the text on row 13.
+constexpr int kBoxLeft = 5, kWideBoxLeft = 7, kBoxRight = 75;
+constexpr int kBoxTop = 12, kBoxBottom = 14, kTextRow = 13;
+
+void ClearRows(int top, int bottom, Colours c) {
+  tui::ClearRect(1, top, tui::kColumns, bottom, c.fg, c.bg);
+}
+
 // A message in a filled box over rows 12 to 14, on row 13.
-void BoxedMessage(int left, int box_fg, int bg, int text_fg, const std::string& text) {
-  tui::DrawFilledBox(left, 12, 75, 14, box_fg, bg, 1);
-  tui::WriteCentred(13, text_fg, bg, text);
+void BoxedMessage(int left, Colours box, Colours text, const std::string& message) {
+  tui::DrawFilledBox(left, kBoxTop, kBoxRight, kBoxBottom, box.fg, box.bg, 1);
+  tui::WriteCentred(kTextRow, text.fg, text.bg, message);
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  return !part.empty() && text.find(part) != std::string_view::npos;
+// How Enter on a member of this archive is answered, by the extension of its name.
+ArchiveKind KindOfArchive(const std::string& archive_path) {
+  return ArchiveKindOf(tui::UpperCaseText(archive_path));
 }
 
-// The family whose archiver extracts from this archive, by the extension of its name
-// exactly as written.
-const FamilyRow* ArchiverRowFor(const std::string& archive_path) {
-  const std::string extension = tui::PathPart(3, archive_path);
-  for (const FamilyRow& row : FamilyTable()) {
-    if (!row.archiver_extension.empty() && row.archiver_extension == extension) return &row;
-  }
-  return nullptr;
+bool CanExtractFrom(const ArchiveKind& kind) {
+  return kind.suffix != nullptr && kind.suffix->extraction == MemberExtraction::kArchiver;
 }
 
-bool CanExtractFrom(const std::string& archive_path) {
-  return std::any_of(FamilyTable().begin(), FamilyTable().end(), [&](const FamilyRow& row) {
-    return Contains(archive_path, row.archiver_extension);
-  });
-}
-
-// A member that is itself an archive goes to its family's viewer; the tests are made on
+// A member that is itself an archive goes to its family's viewer; the test is made on
 // the name as written, so a member named in lower case is a plain file.
 void ViewExtracted(const std::string& member, const std::string& path) {
-  for (const FamilyRow& row : FamilyTable()) {
-    for (std::string_view suffix : row.suffixes) {
-      if (Contains(member, suffix)) return row.viewer(path);
-    }
-  }
+  if (const FamilyRow* family = FamilyOf(member)) return ViewArchive(*family, path);
   ViewExtractedFile(path);
 }
 
@@ -149,28 +143,58 @@ void SweepLeftovers() {
   }
 }
 
-void ExtractionFailed(const std::string& member) {
-  BoxedMessage(5, 15, 3, 14, "Unable to extract " + member + " to " + ScratchPath() + "!");
+// With the archiver that was run named below, on row 14 of a box one row deeper.
+void ExtractionFailed(const std::string& member, const std::string& tried = "") {
+  const std::string message = "Unable to extract " + member + " to " + ScratchPath() + "!";
+  if (tried.empty()) {
+    BoxedMessage(kBoxLeft, kScratchBox, kScratchText, message);
+  } else {
+    tui::DrawFilledBox(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom + 1, kScratchBox.fg, kScratchBox.bg,
+                       1);
+    tui::WriteCentred(kTextRow, kScratchText.fg, kScratchText.bg, message);
+    tui::WriteCentred(kTextRow + 1, kScratchText.fg, kScratchText.bg,
+                      ProgramTriedLine(tried, kBoxRight - kBoxLeft - 3));
+  }
   PressAnyKey();
-  tui::ClearRect(1, 2, tui::kColumns, 24, 15, 3);
+  ClearRows(2, 24, kScratchBox);
 }
 
 void ArchiverMissing(std::string_view archiver) {
-  tui::ClearRect(1, 2, tui::kColumns, 4, 15, 3);
-  tui::DrawBox(1, 2, tui::kColumns, 4, 15, 3, 1);
-  tui::WriteAt(3, 3, 14, 3, tui::UpperCaseText(archiver) + " not found in path.  Press any key!");
+  ClearRows(2, 4, kScratchBox);
+  tui::DrawBox(1, 2, tui::kColumns, 4, kScratchBox.fg, kScratchBox.bg, 1);
+  tui::WriteAt(3, 3, kScratchText.fg, kScratchText.bg,
+               tui::UpperCaseText(archiver) + " not found in path.  Press any key!");
   PressAnyKey();
-  tui::ClearRect(1, 2, tui::kColumns, 4, 15, 3);
+  ClearRows(2, 4, kScratchBox);
+}
+
+// A stand-in that spells code page letters its own way (unzip's ISO 8859-1, lha's and
+// unar's UTF-8, nomarch's seven bits) leaves the member under that spelling: the copy
+// takes the name the archive gives it, by which it is viewed and deleted. A link is
+// removed, never followed, and nothing already under the name is replaced.
+void TakeArchiveName(const dos::ExternalProgram& program, const std::string& member) {
+  const std::string stored = dos::StoredName(program, member);
+  const std::optional<std::string> folder = dos::HostPath(DirectoryWithoutBackslash());
+  if (stored == member || stored.empty() || !folder) return;
+  const std::filesystem::path from = std::filesystem::path(*folder) / stored;
+  const std::filesystem::path to = std::filesystem::path(*folder) / member;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(from, ec);
+  if (std::filesystem::is_symlink(status)) {
+    std::filesystem::remove(from, ec);
+  } else if (std::filesystem::is_regular_file(status) && !std::filesystem::exists(to, ec)) {
+    std::filesystem::rename(from, to, ec);
+  }
 }
 
 // Runs the archiver in MRVIEW, so that the stand-ins that extract into the current
-// folder put the member there too; never anywhere else.
+// folder put the member there too; never anywhere else. True when it ran.
 bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
   const std::string home = dos::CurrentDirectory();
   if (dos::ChangeDirectory(DirectoryWithoutBackslash()) != dos::kOk) return false;
-  dos::RunExternal(program, tail);
+  const bool ran = dos::RunExternal(program, tail);
   dos::ChangeDirectory(home);
-  return true;
+  return ran;
 }
 
 }  // namespace
@@ -181,8 +205,9 @@ std::string ExtractDirectory() {
 
 bool ExtractMember(const std::string& archive_path, const std::string& member) {
   Background();
-  const FamilyRow* row = ArchiverRowFor(archive_path);
-  if (row == nullptr) return false;
+  const ArchiveKind kind = KindOfArchive(archive_path);
+  if (!CanExtractFrom(kind)) return false;
+  const FamilyRow* row = kind.family;
   const std::string target = ExtractDirectory() + member;  // MRVIEW made when missing
   // A name the archive made up to reach another folder, or the archive itself.
   if (!dos::IsValid83(member) || dos::SameFile(archive_path, target)) {
@@ -197,28 +222,31 @@ bool ExtractMember(const std::string& archive_path, const std::string& member) {
   const std::string tail =
       std::string(row->archiver_options) + archive_path + " " + ScratchPath() + " " + member;
   const bool ran = RunArchiver(program, tail);
+  if (ran) TakeArchiveName(program, member);
   Background();
   if (!ran || !ExtractedFileThere(target)) {
-    ExtractionFailed(member);
+    ExtractionFailed(member, dos::ProgramTried(program));
     return false;
   }
-  tui::DrawFilledBox(7, 12, 75, 14, 15, 3, 1);
-  tui::WriteCentred(13, 14, 3, member + " successfully extracted to " + ScratchPath() + "!");
-  tui::ClearRect(1, 2, tui::kColumns, 24, 15, 3);
+  BoxedMessage(kWideBoxLeft, kScratchBox, kScratchText,
+               member + " successfully extracted to " + ScratchPath() + "!");
+  ShowNow();
+  ClearRows(2, 24, kScratchBox);
   return true;
 }
 
 void DeleteExtractedMember(const std::string& path) {
   Background();
   if (!bbs::FileExists(path)) {
-    BoxedMessage(5, 11, 3, 11, path + " not on hard disk, nothing to do.");
+    BoxedMessage(kBoxLeft, kDeleteNotice, kDeleteNotice,
+                 path + " not on hard disk, nothing to do.");
     PressAnyKey();
     return;
   }
   dos::File file;
   if (!InScratch(path) || std::filesystem::is_symlink(LinkStatus(path)) ||
       bbs::OpenForReading(path, file) != dos::kOk) {
-    BoxedMessage(5, 11, 3, 11, "Cannot delete " + path + ".");
+    BoxedMessage(kBoxLeft, kDeleteNotice, kDeleteNotice, "Cannot delete " + path + ".");
     PressAnyKey();
     return;
   }
@@ -228,10 +256,12 @@ void DeleteExtractedMember(const std::string& path) {
   dos::Delete(path);
   if (visit_depth == 1) SweepLeftovers();
   if (dos::RemoveDirectory(DirectoryWithoutBackslash()) == dos::kOk) {
-    tui::WriteCentred(13, 14, 3, path + " deleted.");
+    tui::WriteCentred(kTextRow, kScratchText.fg, kScratchText.bg, path + " deleted.");
   } else {
-    tui::WriteCentred(13, 11, 3, "Cannot delete " + path);
+    tui::WriteCentred(kTextRow, kDeleteNotice.fg, kDeleteNotice.bg, "Cannot delete " + path);
   }
+  // No wait follows: the screen that called the viewer redraws at once.
+  ShowNow();
 }
 
 void ViewArchiveMember(const std::string& member, const std::string& archive_path) {
@@ -243,7 +273,8 @@ void ViewArchiveMember(const std::string& member, const std::string& archive_pat
   } leave;
   Background();
   if (!bbs::FileExists(archive_path)) return;
-  if (CanExtractFrom(archive_path)) {
+  const ArchiveKind kind = KindOfArchive(archive_path);
+  if (CanExtractFrom(kind)) {
     if (!ExtractMember(archive_path, member)) return;
     const std::string extracted = dir + member;
     ViewExtracted(member, extracted);
@@ -251,12 +282,15 @@ void ViewArchiveMember(const std::string& member, const std::string& archive_pat
     return;
   }
   Background();
-  const bool zoo_or_pak = Contains(archive_path, ".ZOO") || Contains(archive_path, ".PAK");
-  if (zoo_or_pak) {
-    tui::DrawFilledBox(5, 11, 75, 16, 9, 1, 1);
-    for (int i = 0; i < 4; ++i) tui::WriteCentred(12 + i, 15, 1, kNoticeLines[i]);
+  if (kind.suffix != nullptr && kind.suffix->extraction == MemberExtraction::kNotice) {
+    tui::DrawFilledBox(kBoxLeft, kBoxTop - 1, kBoxRight, kBoxBottom + 2, kNoticeBox.fg,
+                       kNoticeBox.bg, 1);
+    for (int i = 0; i < 4; ++i) {
+      tui::WriteCentred(kBoxTop + i, kNoticeText.fg, kNoticeText.bg, kNoticeLines[i]);
+    }
   } else {
-    BoxedMessage(5, 9, 1, 15, "Unable to view " + archive_path + " contents.");
+    BoxedMessage(kBoxLeft, kNoticeBox, kNoticeText,
+                 "Unable to view " + archive_path + " contents.");
   }
   PressAnyKey();
 }

@@ -99,7 +99,7 @@ ReaderOutcome ReadLzhDirectory(const ArchiveRequest& request, MemberTable& table
       }();
       when = UnpackDosDateTime(Le16(&h[kDateOffset]), Le16(&h[kTimeOffset]));
     }
-    std::string date = DateText(when.month, when.day, when.year % 100);
+    std::string date = DosDateText(when);
     AddMember(
         table,
         MemberRow(SplitDosPath(stored), original, packed, SavingPercent(packed, original),

@@ -138,17 +138,17 @@ MemberBytes ReadLzhMember(ArchiveSource& source, const MemberPlace& place) {
 // path, "%d" the scratch folder, "%m" the member's stored name (after "--" where the
 // tool honours it; arc takes every word after the archive as a name). In the order tried.
 struct Extractor {
-  ArchiveFamily family;
+  DirectoryReader family;  // the family, named by its directory reader
   std::string_view program;
   std::string_view args[10];
 };
 constexpr Extractor kExtractors[] = {
-    {ArchiveFamily::kArj, "arj", {"e", "-y", "%a", "--", "%m"}},
-    {ArchiveFamily::kArj, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
-    {ArchiveFamily::kArc, "nomarch", {"-U", "%a", "--", "%m"}},
-    {ArchiveFamily::kArc, "arc", {"xo", "%a", "%m"}},
-    {ArchiveFamily::kArc, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
-    {ArchiveFamily::kZoo, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
+    {ReadArjDirectory, "arj", {"e", "-y", "%a", "--", "%m"}},
+    {ReadArjDirectory, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
+    {ReadArcDirectory, "nomarch", {"-U", "%a", "--", "%m"}},
+    {ReadArcDirectory, "arc", {"xo", "%a", "%m"}},
+    {ReadArcDirectory, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
+    {ReadZooDirectory, "unar", {"-q", "-f", "-D", "-nr", "-o", "%d", "%a", "--", "%m"}},
 };
 
 // A folder of our own under the host's temporary folder (mode 0700), removed with all it
@@ -206,7 +206,7 @@ MemberBytes CollectExtracted(const MemberPlace& place, const std::string& folder
 }
 
 // `deadline`: the archive's time runs out then, whichever of its members is being read.
-MemberBytes ExtractMemberUnattended(ArchiveFamily family, const std::string& host_archive,
+MemberBytes ExtractMemberUnattended(DirectoryReader family, const std::string& host_archive,
                                     const MemberPlace& place,
                                     std::chrono::steady_clock::time_point deadline) {
   if (place.encrypted) return Result(place, MemberRead::kEncrypted);
@@ -238,10 +238,10 @@ void SetArchiverTimeLimit(std::chrono::milliseconds limit) {
   archiver_time_limit = limit;
 }
 
-MemberBytes ReadPlacedMember(ArchiveFamily family, ArchiveSource& source,
+MemberBytes ReadPlacedMember(DirectoryReader reader, ArchiveSource& source,
                              const MemberPlace& place) {
-  if (family == ArchiveFamily::kZip) return ReadZipMember(source, place);
-  if (family == ArchiveFamily::kLzh) return ReadLzhMember(source, place);
+  if (reader == ReadZipDirectory) return ReadZipMember(source, place);
+  if (reader == ReadLzhDirectory) return ReadLzhMember(source, place);
   return Result(place, MemberRead::kFailed);
 }
 
@@ -250,15 +250,16 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
   // The family and the readers' name rules look at the file's own name, never at the
   // folders above it (C:\FILES.ZIP\README.TXT is no archive).
   const std::string name = tui::UpperCaseText(dos_path.substr(dos_path.find_last_of("\\:") + 1));
-  const ArchiveFamily family = FamilyOfPath(name);
-  if (family == ArchiveFamily::kNone) return 0;
+  const FamilyRow* row = FamilyOf(name);
+  if (row == nullptr) return 0;
+  const DirectoryReader family = row->reader;
   const std::optional<std::string> host = dos::HostPath(dos_path);
   HostFileSource source;
   if (!host || !source.Open(*host)) return 0;
-  ArchiveRequest request{&source, name, false};
+  ArchiveRequest request{&source, name};
   MemberTable table;
   // A reader that meets damage keeps the members it listed before it: they are whole.
-  ReadArchiveDirectory(family, request, table);
+  family(request, table);
 
   const auto deadline = Clock::now() + archiver_time_limit;
   int visited = 0;
@@ -266,7 +267,7 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
     for (const MemberPlace& place : table.Places) {
       if (!AtTopLevel(place.stored_name) || !SameNameIgnoringCase(place.stored_name, name))
         continue;
-      const MemberBytes member = family == ArchiveFamily::kZip || family == ArchiveFamily::kLzh
+      const MemberBytes member = family == ReadZipDirectory || family == ReadLzhDirectory
                                      ? ReadPlacedMember(family, source, place)
                                      : ExtractMemberUnattended(family, *host, place, deadline);
       ++visited;

@@ -49,8 +49,10 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
                          const MemberVisit& visit);
 
 // The in-process step alone, for the ZIP and LZH members of an archive read from any
-// source (tests and the fuzzer).
-MemberBytes ReadPlacedMember(ArchiveFamily family, ArchiveSource& source, const MemberPlace& place);
+// source (tests and the fuzzer); the family is named by its directory reader. Other
+// families' members give kFailed here.
+MemberBytes ReadPlacedMember(DirectoryReader reader, ArchiveSource& source,
+                             const MemberPlace& place);
 
 // How long the archivers may take over one archive, its members together (10 seconds unless
 // a test sets it).

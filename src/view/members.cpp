@@ -130,6 +130,10 @@ std::string DateText(int month, int day, int year) {
   return TwoDigits(month) + "/" + TwoDigits(day) + "/" + TwoDigits(year);
 }
 
+std::string DosDateText(const DosDateTime& when) {
+  return DateText(when.month, when.day, when.year % 100);
+}
+
 std::string TimeText(int hour, int minute) {
   return TwoDigits(hour) + ":" + TwoDigits(minute);
 }
@@ -168,15 +172,6 @@ void AddMember(MemberTable& table, std::string row, int64_t original, int64_t co
   table.MemberCount += 1;
   table.TotalOriginal = AddSaturating(table.TotalOriginal, original);
   table.TotalCompressed = AddSaturating(table.TotalCompressed, compressed);
-}
-
-std::string_view AfterFirstDot(std::string_view path, bool file_name_only) {
-  if (file_name_only) {
-    size_t slash = path.find_last_of('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  }
-  size_t dot = path.find('.');
-  return dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
 }
 
 }  // namespace view

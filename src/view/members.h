@@ -89,15 +89,11 @@ struct ArchiveRequest {
   ArchiveSource* source = nullptr;
   // Upper-cased and blank-free, as the viewer works with it; shown and used in messages.
   std::string path;
-  // The ZIP and ARJ readers accept an archive only when the text after the first "." of
-  // the path names their family, so on the BBS C:\BBS.OLD\TOOLS.ARJ is refused. A host
-  // path's folders are not the BBS's: the shell listing looks at the file's own name.
-  bool extension_from_file_name = false;
 };
 
 // How a reader ended. The viewer acts on each: kReadFailed shows "Cannot read the contents
-// of ..."; kDamage ends the program on the BBS screen (only the listing on the shell);
-// kMessage shows the message over an empty list.
+// of ..."; kDamage shows the reader's message until a key and goes back (a caller's upload
+// never ends the sysop's session); kMessage shows the message over an empty list.
 enum class ReadResult { kListed, kReadFailed, kDamage, kMessage };
 struct ReaderOutcome {
   ReadResult result = ReadResult::kListed;
@@ -134,6 +130,8 @@ std::string SizeRatioPercent(int64_t total_compressed, int64_t total_original, i
 std::string TwoDigits(int n);
 // month "/" day "/" year and hour ":" minute, each number in at least two digits.
 std::string DateText(int month, int day, int year);
+// The date of a member as every date in MORVEL shows it: MM/DD/YY, the year modulo 100.
+std::string DosDateText(const DosDateTime& when);
 std::string TimeText(int hour, int minute);
 // The name padded to 12 (a longer one stays whole), both sizes right-aligned in 8 and the
 // percent value in 3 (wider numbers stay whole), "% ", the method text, date and time.
@@ -142,8 +140,5 @@ std::string MemberRow(std::string_view name, int64_t original, int64_t compresse
 // Appends the row and the member's place, and counts the member and its sizes in the totals.
 void AddMember(MemberTable& table, std::string row, int64_t original, int64_t compressed,
                MemberPlace place = {});
-
-// The text after the first "." of the path (or of its last "/" component).
-std::string_view AfterFirstDot(std::string_view path, bool file_name_only);
 
 }  // namespace view

@@ -22,49 +22,58 @@ ReaderOutcome ReadLzhDirectory(const ArchiveRequest& request, MemberTable& table
 ReaderOutcome ReadArjDirectory(const ArchiveRequest& request, MemberTable& table);
 
 // The archive families. Every fact that differs between them is in one row of the family
-// table; nothing else asks which family it has.
-enum class ArchiveFamily { kNone, kArc, kZoo, kZip, kLzh, kArj };
+// table; nothing else asks which family it has. Adding a family is one row, its reader
+// and its fuzz target.
+using DirectoryReader = ReaderOutcome (*)(const ArchiveRequest& request, MemberTable& table);
+
+// What Enter on a member does for an archive of one extension.
+enum class MemberExtraction {
+  kArchiver,  // the family's archiver extracts it into MRVIEW
+  kNotice,    // ZOO and PAK: the four-line notice that they cannot extract one member
+  kUnable,    // SDN: "Unable to view ... contents."
+};
+struct Suffix {
+  std::string_view extension;  // upper case, with its dot
+  MemberExtraction extraction;
+};
+
+// The progress text while the directory is read.
+enum class Progress {
+  kOneLine,   // Searching for "PATH"
+  kTwoLines,  // Searching "PATH" for, and the path alone below it
+};
 
 struct FamilyRow {
-  ArchiveFamily family;
-  // Looked for anywhere in the upper-cased path, row after row in table order: the view
-  // dispatch and the shell listing choose the family so.
-  std::string_view suffixes[3];
-  ReaderOutcome (*reader)(const ArchiveRequest& request, MemberTable& table);
-  // The archive content viewer of the family.
-  void (*viewer)(const std::string& path);
-  std::string_view title_word;   // " ARC File Content Viewer"
-  std::string_view stored_word;  // "Files stored in zip : " (lower case for ZIP)
-  int ratio_decimals;            // of "% of Original size"
-  // The viewer reads only paths whose four characters from the first "." are one of
-  // the suffixes (C:\X.ARC.OLD passes, C:\OLD.ARC\X.TXT does not).
-  bool suffix_at_first_dot;
+  Suffix suffixes[3];
+  DirectoryReader reader;
+  std::string_view title;          // " ARC File Content Viewer"
+  std::string_view stored_label;   // "Files stored in zip : " (lower case for ZIP)
+  int ratio_decimals;              // of "% of Original size"
   std::string_view column_header;  // the member list's header line
-  bool two_line_progress;          // "Searching "PATH" for" and the path below it
-  // Extraction of one member: the archive extension it needs, exactly as written, the
-  // DOS archiver and the option text before the archive path. No archiver: "".
-  std::string_view archiver_extension;
+  Progress progress;
+  // The DOS archiver that extracts one member, and the option text before the archive
+  // path in its command tail; "" where the family has none.
   std::string_view archiver;
   std::string_view archiver_options;
 };
 
 std::span<const FamilyRow> FamilyTable();
-// The family of a path by the table's substring tests (case ignored); nullptr for none.
+
+// The extension of a path's file name: from the last "." after the last "\", "/" or ":",
+// as written; "" for none. Folders with dots in their names do not count.
+std::string_view ExtensionOf(std::string_view path);
+
+// An archive by its file name's extension, compared as written (callers upper-case a name
+// whose case does not matter).
+struct ArchiveKind {
+  const FamilyRow* family = nullptr;  // nullptr: not an archive
+  const Suffix* suffix = nullptr;
+};
+ArchiveKind ArchiveKindOf(std::string_view path);
 const FamilyRow* FamilyOf(std::string_view path);
-const FamilyRow& FamilyRowOf(ArchiveFamily family);
-ArchiveFamily FamilyOfPath(std::string_view path);
-// True when the path passes the row's first-dot rule (always, for rows without it).
-bool SuffixRuleOk(const FamilyRow& row, std::string_view upper_path);
 
-// The family's reader.
-ReaderOutcome ReadArchiveDirectory(ArchiveFamily family, const ArchiveRequest& request,
-                                   MemberTable& table);
-
-// The archive content viewers, one per family. Each takes the archive's DOS path.
-void ViewArcArchive(const std::string& path);
-void ViewZooArchive(const std::string& path);
-void ViewZipArchive(const std::string& path);
-void ViewLzhArchive(const std::string& path);
-void ViewArjArchive(const std::string& path);
+// The archive content viewer: the archive at a DOS path listed by the family's reader, and
+// the member chosen with Enter extracted, viewed and deleted.
+void ViewArchive(const FamilyRow& family, const std::string& path);
 
 }  // namespace view

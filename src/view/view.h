@@ -7,11 +7,13 @@
 
 namespace view {
 
-// F7 in the file list: an empty or missing file shows nothing; an archive (a suffix of the
-// family table anywhere in the path) goes to its family's viewer, anything else to ViewFile.
+// F7 in the file list: an empty or missing file shows nothing; an archive (the file name's
+// extension is in the family table) goes to the archive viewer with its family's row,
+// anything else to ViewFile.
 void ViewEntry(const std::string& path);
 // One file by its extension: refused (.EXE, .COM), the ANSI viewer, or an external program
-// looked up by its DOS name (a stand-in where the DOS program is absent).
+// looked up by its DOS name (a stand-in where the DOS program is absent or the host cannot
+// start it); a failed run names the program tried.
 void ViewFile(const std::string& path);
 // ViewFile for an archive member just extracted: .ZOO and .PAK are refused too, and the
 // background pattern is not redrawn.

@@ -189,8 +189,7 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
   table.CurrentArchive = request.path;
   ArchiveSource& source = *request.source;
   uint8_t lead[4];
-  if (AfterFirstDot(request.path, request.extension_from_file_name).substr(0, 3) != "ZIP" ||
-      !ReadExact(source, 0, lead, 4) || std::memcmp(lead, kLocalSignature, 4) != 0) {
+  if (!ReadExact(source, 0, lead, 4) || std::memcmp(lead, kLocalSignature, 4) != 0) {
     return {ReadResult::kMessage, table.CurrentArchive + " isn't an zip file!"};
   }
   std::vector<CentralSizes> central;
@@ -235,7 +234,7 @@ ReaderOutcome ReadZipDirectory(const ArchiveRequest& request, MemberTable& table
     std::string stored(reinterpret_cast<const char*>(variable.data()),
                        std::min(name_length, kListedNameLimit));
     DosDateTime when = UnpackDosDateTime(Le16(h + kDateOffset), Le16(h + kTimeOffset));
-    std::string date = DateText(when.month, when.day, when.year - 1900);
+    std::string date = DosDateText(when);
     std::string time = TimeText(when.hour, when.minute);
     const int64_t data = at + static_cast<int64_t>(kLocalHeaderSize + name_length + extra_length);
     AddMember(

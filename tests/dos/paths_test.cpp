@@ -27,17 +27,27 @@ class PathsTest : public testing_support::DosTest {
   }
 };
 
+// Code page letters 80h-FFh are name characters (a host name in UTF-8 that fits 8.3 in
+// bytes is seen as its code page 437 letters); control bytes and the characters DOS
+// reserves are not.
 TEST(IsValid83, Table) {
   const std::pair<const char*, bool> cases[] = {
-      {"FILES.BBS", true},    {"files.bbs", true},
-      {"README", true},       {"A", true},
-      {"ABCDEFGH.XYZ", true}, {"!#$%&'(.)-@", true},
-      {"^_`{}~.A", true},     {"ABCDEFGHI", false},
-      {"A.ABCD", false},      {"", false},
-      {".BBS", false},        {"README.", false},
-      {"A.B.C", false},       {"MY FILE.TXT", false},
-      {"A+B.TXT", false},     {"LongFileName", false},
-      {"caf\xC3\xA9", false}, {"A*.TXT", false},
+      {"FILES.BBS", true},     {"files.bbs", true},
+      {"README", true},        {"A", true},
+      {"ABCDEFGH.XYZ", true},  {"!#$%&'(.)-@", true},
+      {"^_`{}~.A", true},      {"ABCDEFGHI", false},
+      {"A.ABCD", false},       {"", false},
+      {".BBS", false},         {"README.", false},
+      {"A.B.C", false},        {"MY FILE.TXT", false},
+      {"A+B.TXT", false},      {"LongFileName", false},
+      {"A*.TXT", false},       {"\x8ENDERN.TXT", true},
+      {"caf\xC3\xA9", true},   {"\xE1\xFF.\x80", true},
+      {"A\x1B[2J.TXT", false}, {"A\x7F.TXT", false},
+      {"A\x01", false},        {"A|B.TXT", false},
+      {"A<B>.TXT", false},     {"A\"B.TXT", false},
+      {"A:B", false},          {"A?.TXT", false},
+      {"A\\B", false},         {"A/B", false},
+      {"..", false},
   };
   for (const auto& [name, valid] : cases) EXPECT_EQ(dos::IsValid83(name), valid) << name;
 }

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "dos/dos.h"
 #include "support/fake_programs.h"
@@ -125,6 +126,32 @@ TEST_F(ChildProgramTest, ATailIsCutTo126Characters) {
   const std::string word(130, 'A');
   EXPECT_TRUE(dos::RunExternal(dos::LocateProgram("LISTS.COM"), " " + word));
   EXPECT_EQ(Args("LISTS.COM"), (Strings{std::string(125, 'A')}));
+}
+
+// The cut is DOS's: a DOS program gets it also through the sysop's launcher, a stand-in
+// gets the whole tail (a member name at the end of a long one).
+TEST_F(ChildProgramTest, OnlyADosProgramsTailIsCut) {
+  const std::string tail = " e C:\\FILES\\X.ARJ C:\\MRVIEW\\ " + std::string(130, 'N');
+  FakeProgram("arj");
+  dos::ExternalProgram stand_in = dos::LocateProgram("ARJ.EXE");
+  ASSERT_NE(stand_in.stand_in, nullptr);
+  EXPECT_EQ(dos::ProgramArguments(stand_in, tail).back(), std::string(130, 'N'));
+  // A name that nomarch's seven bits would empty (80h alone) is not handed over at all.
+  FakeProgram("nomarch");
+  EXPECT_TRUE(
+      dos::ProgramArguments(dos::LocateProgram("PKXARC.COM"), " C:\\X.ARC C:\\MRVIEW\\ \x80")
+          .empty());
+
+  WriteHostFile("ARJ.EXE", "MZ a DOS program");
+  std::filesystem::permissions(Host("ARJ.EXE"), std::filesystem::perms::owner_all);
+  FakeProgram("dosrun");
+  setenv(dos::kLauncherVariable, "dosrun", 1);
+  const dos::ExternalProgram dos_program = dos::LocateProgram("ARJ.EXE");
+  unsetenv(dos::kLauncherVariable);
+  EXPECT_EQ(dos_program.stand_in, nullptr);
+  EXPECT_EQ(dos::ProgramArguments(dos_program, tail),
+            (Strings{(bin_ / "dosrun").string(), HostFile("ARJ.EXE"), "e", "C:\\FILES\\X.ARJ",
+                     "C:\\MRVIEW\\", std::string(126 - (tail.size() - 130), 'N')}));
 }
 
 TEST_F(ChildProgramTest, AProgramThatCannotStartReportsThatItDidNotRun) {

@@ -5,7 +5,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
 using view::ReadResult;
 using view_test::Bytes;
 using view_test::DosDate;
@@ -22,7 +21,7 @@ Bytes& Member(Bytes& b, uint8_t method, const std::string& name, uint32_t packed
 }
 
 view_test::Listed List(const Bytes& b) {
-  return view_test::ListBytes(ArchiveFamily::kArc, b.b, "C:\\FILES\\X.ARC");
+  return view_test::ListBytes(view::ReadArcDirectory, b.b, "C:\\FILES\\X.ARC");
 }
 
 TEST(ArcReader, EndMarkAloneGivesNoRows) {
@@ -128,10 +127,10 @@ TEST(ArcReader, FailuresAreReportedByKind) {
       {"empty", "", ReadResult::kDamage},
   };
   for (const Case& c : cases) {
-    auto listed = view_test::ListBytes(ArchiveFamily::kArc, c.bytes, "X.ARC");
+    auto listed = view_test::ListBytes(view::ReadArcDirectory, c.bytes, "X.ARC");
     EXPECT_EQ(listed.outcome.result, c.expected) << c.what;
   }
-  EXPECT_EQ(view_test::ListBytes(ArchiveFamily::kArc, good.b, "X.ARC").outcome.message,
+  EXPECT_EQ(view_test::ListBytes(view::ReadArcDirectory, good.b, "X.ARC").outcome.message,
             "Cannot read the contents of X.ARC.");
 }
 

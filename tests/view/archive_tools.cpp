@@ -18,10 +18,10 @@ extern char** environ;
 
 namespace view_test {
 
-Listed ListBytes(view::ArchiveFamily family, const std::string& bytes, const std::string& path) {
+Listed ListBytes(view::DirectoryReader reader, const std::string& bytes, const std::string& path) {
   view::MemorySource source(bytes);
   Listed listed;
-  listed.outcome = view::ReadArchiveDirectory(family, {&source, path, false}, listed.table);
+  listed.outcome = reader({&source, path}, listed.table);
   return listed;
 }
 

@@ -39,7 +39,7 @@ struct Listed {
   view::MemberTable table;
 };
 // Runs one family's reader over bytes held in memory, as the viewer would for path.
-Listed ListBytes(view::ArchiveFamily family, const std::string& bytes, const std::string& path);
+Listed ListBytes(view::DirectoryReader reader, const std::string& bytes, const std::string& path);
 
 // Bytes that do not pack: the archivers store them.
 std::string Noise(size_t n);

@@ -4,6 +4,7 @@
 // that must not lead anywhere else.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "dos/dos.h"
 #include "support/fake_programs.h"
 #include "tools/archive_writers.h"
+#include "tui/display.h"
+#include "tui/headless.h"
 #include "tui/screen.h"
 #include "view/extract.h"
 #include "view/grid_rows.h"
@@ -46,13 +49,35 @@ std::string Archive(const std::string& extension, const Strings& names) {
   return tools::WriteArc(members);
 }
 
+// The headless display that also keeps the screen at every key wait.
+struct RecordingDisplay : tui::HeadlessDisplay {
+  std::vector<Grid>* at_waits = nullptr;
+  bool PollEvent(tui::InputEvent& event, int timeout_ms) override {
+    if (timeout_ms < 0) at_waits->push_back(tui::Cells());
+    return HeadlessDisplay::PollEvent(event, timeout_ms);
+  }
+};
+
 class ArchiveViewerTest : public ExternalProgramTest {
  protected:
   void SetUp() override {
     ExternalProgramTest::SetUp();
     bbs::ResetRunState();
     bbs::StartupDirectory = "C:\\";
-    display_->on_present = [this] { shown_.push_back(tui::Cells()); };
+    auto display = std::make_unique<RecordingDisplay>();
+    display->at_waits = &shown_;
+    display_ = display.get();
+    tui::SetDisplay(std::move(display));
+    display_->on_present = [this] { presented_.push_back(tui::Cells()); };
+  }
+  // Whether the text was on a screen sent to the terminal.
+  bool WasShown(const std::string& text) const {
+    for (const Grid& grid : presented_) {
+      for (int y = 1; y <= 25; ++y) {
+        if (RowOf(grid, y).find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
   }
   // A program of the host's own on the test's PATH.
   void RealProgram(const std::string& name) { fs::create_symlink("/usr/bin/" + name, bin_ / name); }
@@ -69,7 +94,8 @@ class ArchiveViewerTest : public ExternalProgramTest {
   bool ScratchExists() const { return fs::exists(Host("MRVIEW")); }
   // The screen at the n-th key wait (from 1).
   const Grid& AtWait(size_t n) const { return shown_.at(n - 1); }
-  std::vector<Grid> shown_;
+  std::vector<Grid> shown_;      // at every key wait
+  std::vector<Grid> presented_;  // at every send to the terminal
 };
 
 TEST_F(ArchiveViewerTest, ThreeMembersScreenAndTheSecondThroughTheDosArchiver) {
@@ -103,6 +129,125 @@ TEST_F(ArchiveViewerTest, ThreeMembersScreenAndTheSecondThroughTheDosArchiver) {
   EXPECT_EQ(Folder("PKUNZIP.EXE"), Host("MRVIEW").string());
   EXPECT_EQ(Args("LISTS.COM"), (Strings{"C:\\MRVIEW\\B.TXT"}));
   EXPECT_FALSE(ScratchExists());
+  // Texts drawn just before a long read, a child program or a screen that redraws at once
+  // are sent to the terminal first.
+  EXPECT_TRUE(WasShown("Searching for \"C:\\FILES\\THREE.ZIP\""));
+  EXPECT_TRUE(WasShown("B.TXT successfully extracted to C:\\MRVIEW\\!"));
+  EXPECT_TRUE(WasShown("C:\\MRVIEW\\B.TXT deleted."));
+}
+
+// Only the file name's extension chooses the family: an archive in a folder with a dot in
+// its name is listed like any other.
+TEST_F(ArchiveViewerTest, ArchivesInAFolderWithADotAreListed) {
+  for (const std::string extension : {".ZIP", ".ARJ", ".ARC", ".LZH", ".ZOO"}) {
+    SCOPED_TRACE(extension);
+    shown_.clear();
+    WriteHostFile("FILES/V1.0/SET" + extension, Archive(extension, {"README.TXT"}));
+    tui::ScriptKeys({key::Esc});
+    view::ViewEntry("C:\\FILES\\V1.0\\SET" + extension);
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(RowOf(AtWait(1), 4).substr(28, 7), "      1");
+    EXPECT_EQ(RowOf(AtWait(1), 9).substr(8, 12), "README.TXT  ");
+  }
+}
+
+// A caller's damaged or fake upload never ends the sysop's session: the reader's message,
+// a key, and back to the list.
+TEST_F(ArchiveViewerTest, ADamagedArchiveShowsItsMessageAndGoesBack) {
+  struct Case {
+    std::string file, bytes, message;
+  };
+  const std::vector<Case> cases = {
+      {"FAKE.ZOO", "ZOO", "C:\\FILES\\FAKE.ZOO is damaged: its header is cut short"},
+      {"FAKE.ARC", "MZ\x90", "C:\\FILES\\FAKE.ARC is damaged: it does not begin"},
+      {"FAKE.PAK", "PK\x03\x04", "C:\\FILES\\FAKE.PAK is damaged: it does not begin"},
+      {"FAKE.SDN", "SDN", "C:\\FILES\\FAKE.SDN is damaged: it does not begin"},
+      // A message longer than the row goes on two.
+      {"LONGFOLD/DEEPFOLD/FAKE.ZOO", "ZOO\x01",
+       "C:\\FILES\\LONGFOLD\\DEEPFOLD\\FAKE.ZOO is damaged: its header is cut short or has a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    shown_.clear();
+    WriteHostFile("FILES/" + c.file, c.bytes);
+    tui::ScriptClick(10, 10);  // a mouse press does not answer the key wait
+    tui::ScriptKeys({'x'});
+    std::string path = "C:\\FILES\\" + c.file;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    view::ViewEntry(path);
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_NE(RowOf(shown_.back(), 12).find(c.message), std::string::npos)
+        << RowOf(shown_.back(), 12);
+    EXPECT_EQ(RowOf(shown_.back(), 25).substr(33, 13), "Press any key");
+    if (c.file.size() > 8) {
+      EXPECT_NE(RowOf(shown_.back(), 13).find("wrong signature."), std::string::npos);
+    }
+  }
+}
+
+// A damaged archive found inside another: the message, and its extracted copy deleted with
+// MRVIEW as after any other member.
+TEST_F(ArchiveViewerTest, ADamagedArchiveInsideAnotherLeavesNoCopyBehind) {
+  WriteHostFile("FILES/OUTER.ZIP", tools::WriteZip({{"INNER.ZOO", "ZOO"}}));
+  RealProgram("unzip");
+  tui::ScriptKeys({key::Enter, 'x'});
+  view::ViewEntry("C:\\FILES\\OUTER.ZIP");
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_NE(RowOf(AtWait(2), 12).find("C:\\MRVIEW\\INNER.ZOO is damaged"), std::string::npos)
+      << RowOf(AtWait(2), 12);
+  EXPECT_FALSE(ScratchExists());
+}
+
+// Years after 1999 as every other date: two digits, the year modulo 100.
+TEST_F(ArchiveViewerTest, ZipAndArjRowsShowTheYearInTwoDigits) {
+  for (const std::string extension : {".ZIP", ".ARJ"}) {
+    SCOPED_TRACE(extension);
+    shown_.clear();
+    const tools::ArchiveMember member{"NEW.TXT", "new", dos::PackDosDate(2026, 12, 1),
+                                      dos::PackDosTime(8, 15, 0)};
+    WriteHostFile("FILES/NEW" + extension, extension == ".ZIP"
+                                               ? tools::WriteZip({member})
+                                               : tools::WriteArj({member}, "NEW.ARJ"));
+    tui::ScriptKeys({key::Esc});
+    view::ViewEntry("C:\\FILES\\NEW" + extension);
+    ASSERT_EQ(shown_.size(), 1u);
+    const std::string row = RowOf(AtWait(1), 9);
+    EXPECT_NE(row.find(" 12/01/26 08:15 "), std::string::npos) << row;
+  }
+}
+
+// A start folder nine levels deep makes a command tail longer than the 126 characters of
+// DOS: only a DOS program's tail is cut, so the stand-in gets the member's whole name. A
+// PKUNZIP.EXE beside it that the host cannot start (a DOS program on a FAT mount looks
+// executable) does not hide the stand-in.
+TEST_F(ArchiveViewerTest, ADeepStartFolderAndADosArchiverTheHostCannotStart) {
+  std::string start = "C:", folder;
+  for (int i = 1; i <= 9; ++i) {
+    start += "\\FOLDER0" + std::to_string(i);
+    folder += "FOLDER0" + std::to_string(i) + "/";
+  }
+  fs::create_directories(Host(folder));
+  ASSERT_EQ(dos::ChangeDirectory(start), dos::kOk);
+  bbs::StartupDirectory = start + "\\";
+  WriteHostFile("UPLOADS/ARCHIVES/THREE.ZIP", Archive(".ZIP", {"FIRST.TXT", "SECOND.TXT"}));
+  RealProgram("unzip");
+  Pager();
+  for (bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "a DOS PKUNZIP.EXE in the start folder" : "no DOS archiver");
+    if (beside) {
+      WriteHostFile(folder + "PKUNZIP.EXE", std::string("MZ\x90\0", 4) + "a DOS program");
+      fs::permissions(Host(folder + "PKUNZIP.EXE"), fs::perms::owner_all);
+    }
+    fs::remove(bin_ / "viewed");
+    tui::ScriptKeys({key::Down, key::Enter});
+    view::ViewEntry("C:\\UPLOADS\\ARCHIVES\\THREE.ZIP");
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    EXPECT_EQ(Bin("viewed"), "text of SECOND.TXT\n");
+    EXPECT_FALSE(fs::exists(Host(folder + "MRVIEW")));
+  }
 }
 
 TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound) {
@@ -131,7 +276,8 @@ TEST_F(ArchiveViewerTest, TheStandInExtractsTheSameMemberAndNeitherSaysNotFound)
   }
 }
 
-// Each stand-in extracts exactly the named member, also one whose name begins with "-".
+// Each stand-in extracts exactly the named member, also one whose name begins with "-"
+// and one with a code page letter (8Eh, Ä), which each stand-in spells its own way.
 TEST_F(ArchiveViewerTest, EveryArchiverStandInExtractsOneNamedMember) {
   struct Case {
     std::string extension, program;
@@ -146,19 +292,24 @@ TEST_F(ArchiveViewerTest, EveryArchiverStandInExtractsOneNamedMember) {
   std::string error;
   ASSERT_TRUE(dos::MapDrive('D', short_folder, &error)) << error;
   for (const Case& c : cases) {
-    for (int row : {1, 2}) {
+    for (int row : {1, 2, 3}) {
       SCOPED_TRACE(c.program + " " + c.extension + " row " + std::to_string(row));
       fs::remove_all(bin_);
       fs::create_directories(bin_);
       Pager();
       RealProgram(c.program);
       std::ofstream(std::string(short_folder) + "/SET" + c.extension, std::ios::binary)
-          << Archive(c.extension, {"README.TXT", "-X.TXT", "OTHER.TXT"});
-      if (row == 2) tui::ScriptKeys({key::Down});
+          << Archive(c.extension, {"README.TXT", "-X.TXT",
+                                   "\x8E"
+                                   "NDERN.TXT",
+                                   "OTHER.TXT"});
+      for (int down = 1; down < row; ++down) tui::ScriptKeys({key::Down});
       tui::ScriptKeys({key::Enter});
       view::ViewEntry("D:\\SET" + c.extension);
       EXPECT_EQ(tui::ScriptLeft(), 0u);
-      const std::string member = row == 1 ? "README.TXT" : "-X.TXT";
+      const std::string member = Strings{"README.TXT", "-X.TXT",
+                                         "\x8E"
+                                         "NDERN.TXT"}[row - 1];
       EXPECT_EQ(Bin("viewed"), "text of " + member + "\n");
       EXPECT_EQ(Bin("beside"), member + "\n");
       EXPECT_FALSE(ScratchExists());
@@ -357,6 +508,11 @@ TEST_F(ArchiveViewerTest, MemberNamesNeverLeadOutsideTheScratchFolder) {
     EXPECT_FALSE(Ran("LISTS.COM"));
     if (c.program == "PKUNZIP.EXE") {
       EXPECT_FALSE(Ran("PKUNZIP.EXE"));
+    }
+    // An archiver that ran and did not extract the member is named.
+    if (c.stored == "LONGNAME.TEXT") {
+      EXPECT_NE(RowOf(shown_.back(), 14).find("/unzip (for PKUNZIP.EXE)"), std::string::npos)
+          << RowOf(shown_.back(), 14);
     }
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
       if (entry.path().filename().string().find("EVIL") == std::string::npos) continue;

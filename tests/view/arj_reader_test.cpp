@@ -5,7 +5,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
 using view::ReadResult;
 using view_test::Bytes;
 using view_test::DosDate;
@@ -41,7 +40,7 @@ std::string Archive(const std::vector<Header>& members) {
 }
 
 view_test::Listed List(const std::string& bytes, const std::string& path = "C:\\FILES\\X.ARJ") {
-  return view_test::ListBytes(ArchiveFamily::kArj, bytes, path);
+  return view_test::ListBytes(view::ReadArjDirectory, bytes, path);
 }
 
 TEST(ArjReader, ListsMembersUpToTheClosingHeader) {
@@ -70,7 +69,7 @@ TEST(ArjReader, NamesMethodsAndDates) {
   EXPECT_EQ(a.method, "Method 2 ");
   auto b = view_test::SplitRow(listed.table.Rows[1]);
   EXPECT_EQ(b.method, "Method 3 ");
-  EXPECT_EQ(b.date, "01/15/105");
+  EXPECT_EQ(b.date, "01/15/05");
   EXPECT_EQ(b.time, "09:05");
   EXPECT_EQ(view_test::SplitRow(listed.table.Rows[2]).method, "Method 4 ");
   EXPECT_EQ(view_test::SplitRow(listed.table.Rows[3]).method, "Unknown ");
@@ -101,8 +100,6 @@ TEST(ArjReader, RefusesOtherFilesWithAMessage) {
     std::string bytes, path;
   } cases[] = {
       {"other first bytes", "MZ" + good.substr(2), "X.ARJ"},
-      {"first dot in a folder name", good, "C:\\BBS.OLD\\TOOLS.ARJ"},
-      {"not an ARJ name", good, "X.ZIP"},
   };
   for (const Case& c : cases) {
     auto listed = List(c.bytes, c.path);

@@ -2,6 +2,7 @@
 // wait that mouse buttons do not answer.
 #include <array>
 #include <cstdlib>
+#include <fstream>
 
 #include "support/fake_programs.h"
 #include "tui/screen.h"
@@ -66,20 +67,20 @@ TEST_F(ViewDispatchTest, EachFileGoesToItsProgramWithThePartsTail) {
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }
 
-TEST_F(ViewDispatchTest, ArchivesOfflineEntriesAndProgramFilesRunNothing) {
+TEST_F(ViewDispatchTest, OfflineEntriesRunNothingAndAFolderNamedLikeAnArchiveIsAFolder) {
   FakeProgram("LISTS.COM");
-  // A folder named OLD.ZIP sends its files to the ZIP viewer (the whole path is looked at),
-  // which finds no ZIP there and waits for Esc over its empty list.
-  tui::ScriptKeys({tui::key::Esc});
+  // Only the file name's extension chooses an archive viewer: a text in a folder named
+  // OLD.ZIP is a text.
   view::ViewEntry("C:\\FILES\\OLD.ZIP\\INFO.TXT");
-  EXPECT_NE(Row(13).find("C:\\FILES\\OLD.ZIP\\INFO.TXT isn't an zip file!"), std::string::npos)
-      << Row(13);
+  EXPECT_EQ(Args("LISTS.COM"), (Strings{"C:\\FILES\\OLD.ZIP\\INFO.TXT"}));
   EXPECT_EQ(tui::ScriptLeft(), 0u);
+  std::filesystem::remove(bin_ / "LISTS.COM.log");
+  const int suspends = display_->suspends;
   // An offline entry: missing or empty.
   view::ViewEntry("C:\\FILES\\GONE.TXT");
   view::ViewEntry("C:\\FILES\\EMPTY.TXT");
   EXPECT_FALSE(Ran("LISTS.COM"));
-  EXPECT_EQ(display_->suspends, 0);
+  EXPECT_EQ(display_->suspends, suspends);
 }
 
 TEST_F(ViewDispatchTest, RefusalsAndNoticesWithTheirTexts) {
@@ -144,7 +145,44 @@ TEST_F(ViewDispatchTest, AProgramThatDoesNotStartIsReported) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\PHOTO.GIF!"), std::string::npos)
       << RowOf(shown.back(), 13);
+  // A long path keeps its end, where the program's name is.
+  const std::string tried = RowOf(shown.back(), 14);
+  EXPECT_NE(tried.find("Program tried: "), std::string::npos) << tried;
+  EXPECT_NE(tried.find("-bin/VPIC.EXE "), std::string::npos) << tried;
   EXPECT_EQ(shown.back()[23 * 80 + 79].ch, 0xD9);  // the box reaches row 24
+}
+
+// A DOS program on the PATH that the host cannot start (on a FAT or NTFS mount every file
+// looks executable): the sysop's launcher runs it; without one the stand-in is used; with
+// neither, the failed run names what was tried.
+TEST_F(ViewDispatchTest, ADosProgramTheHostCannotStartNeedsALauncher) {
+  const std::string dos_program = (bin_ / "LISTS.COM").string();
+  std::ofstream(dos_program) << "MZ\x90" << std::string(60, '\0');
+  std::filesystem::permissions(dos_program, std::filesystem::perms::owner_all);
+  std::vector<Grid> shown;
+  display_->on_present = [&shown] { shown.push_back(tui::Cells()); };
+
+  FakeProgram("dosrun");
+  setenv("MORVEL_DOS_LAUNCHER", "dosrun -x", 1);
+  view::ViewFile("C:\\FILES\\README.TXT");
+  unsetenv("MORVEL_DOS_LAUNCHER");
+  EXPECT_EQ(Args("dosrun"), (Strings{"-x", dos_program, "C:\\FILES\\README.TXT"}));
+
+  FakeProgram("less");
+  view::ViewFile("C:\\FILES\\README.TXT");
+  EXPECT_EQ(Args("less"), (Strings{Host("FILES/README.TXT").string()}));
+
+  std::filesystem::remove(bin_ / "less");
+  tui::ScriptKeys({'x'});
+  view::ViewFile("C:\\FILES\\README.TXT");
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(RowOf(shown.back(), 13).find("Unable to view C:\\FILES\\README.TXT!"),
+            std::string::npos);
+  const std::string tried = RowOf(shown.back(), 14);
+  EXPECT_NE(tried.find("Program tried: "), std::string::npos) << tried;
+  EXPECT_NE(tried.find("-bin/LISTS.COM (a DOS program: no MORVEL_DOS_LAUNCHER)"), std::string::npos)
+      << tried;
 }
 
 TEST_F(ViewDispatchTest, ExtractedMembersInLowerCase) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "tools/archive_writers.h"
 #include "tui/text.h"
 #include "view/archive_tools.h"
 
@@ -97,6 +100,90 @@ TEST(ListArchive, FailuresExitWithOneAndTheReason) {
     EXPECT_EQ(run.code, 1) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_NE(run.err.find(c.message_part), std::string::npos) << c.file << ": " << run.err;
+  }
+}
+
+// The locale for one test, given back afterwards.
+class LocaleForTest {
+ public:
+  explicit LocaleForTest(const char* lc_all) {
+    if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+    ::setenv("LC_ALL", lc_all, 1);
+  }
+  ~LocaleForTest() {
+    if (saved_) {
+      ::setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Member names come from whoever made the archive: an ESC in one must not reach the
+// terminal as a command. Control bytes as cat -v shows them; the code page 437 letters as
+// UTF-8 where the locale is UTF-8, else in cat -v's M- form.
+TEST(ListArchive, MemberNamesArePrintedVisibly) {
+  view_test::ScratchFolder folder;
+  WriteFile(
+      folder.path / "names.zip",
+      tools::WriteZip({{"A\x1B[2JB.TXT", "x"}, {"\x8ENDERN.TXT", "y"}, {"\x7F\x01.TXT", "z"}}));
+  struct Case {
+    const char* locale;
+    const char* escape_row;
+    const char* letter_row;
+    const char* control_row;
+  } cases[] = {
+      {"C.UTF-8", "A^[[2JB.TXT", "\xC3\x84NDERN.TXT", "^?^A.TXT"},
+      {"C", "A^[[2JB.TXT", "M-^NNDERN.TXT", "^?^A.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    LocaleForTest locale(c.locale);
+    Listing run = ListFile(folder.path / "names.zip");
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = view_test::Lines(run.out);
+    ASSERT_EQ(lines.size(), 9u) << run.out;
+    EXPECT_EQ(lines[6].substr(3, 11), c.escape_row);
+    EXPECT_EQ(lines[7].substr(3, std::string(c.letter_row).size()), c.letter_row);
+    EXPECT_EQ(lines[8].substr(3, 8), c.control_row);
+    for (const char ch : run.out) {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(byte >= 0x20 || ch == '\n') << static_cast<int>(byte);
+    }
+  }
+}
+
+// Years after 1999 as every other date in MORVEL: the year modulo 100 in two digits.
+TEST(ListArchive, ZipAndArjYearsInTwoDigits) {
+  view_test::ScratchFolder folder;
+  struct Case {
+    int year;
+    const char* shown;
+  } cases[] = {{1980, "01/02/80"},
+               {1999, "01/02/99"},
+               {2000, "01/02/00"},
+               {2026, "01/02/26"},
+               {2107, "01/02/07"}};
+  std::vector<tools::ArchiveMember> members;
+  for (const Case& c : cases) {
+    members.push_back({"Y" + std::to_string(c.year) + ".TXT", "x", dos::PackDosDate(c.year, 1, 2),
+                       dos::PackDosTime(10, 0, 0)});
+  }
+  WriteFile(folder.path / "years.zip", tools::WriteZip(members));
+  WriteFile(folder.path / "years.arj", tools::WriteArj(members, "YEARS.ARJ"));
+  for (const char* file : {"years.zip", "years.arj"}) {
+    SCOPED_TRACE(file);
+    Listing run = ListFile(folder.path / file);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = view_test::Lines(run.out);
+    ASSERT_EQ(lines.size(), 6 + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const view_test::RowFields row = view_test::SplitRow(lines[6 + i].substr(3));
+      EXPECT_EQ(row.date, cases[i].shown) << lines[6 + i];
+    }
   }
 }
 

@@ -5,7 +5,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
 using view_test::Bytes;
 using view_test::DosDate;
 using view_test::DosTime;
@@ -21,7 +20,7 @@ Bytes& Member(Bytes& b, const std::string& method, const std::string& name, uint
 }
 
 std::vector<std::string> Rows(const Bytes& b) {
-  return view_test::ListBytes(ArchiveFamily::kLzh, b.b, "X.LZH").table.Rows;
+  return view_test::ListBytes(view::ReadLzhDirectory, b.b, "X.LZH").table.Rows;
 }
 
 TEST(LzhReader, ListsAMemberWithA12HourTime) {
@@ -78,7 +77,7 @@ TEST(LzhReader, EndMarkAndForeignBytes) {
   // Huge sizes just walk off the end of the file.
   Bytes wild;
   wild.U8(30).U8(0).Text("-lh5-").U32(0xFFFFFFFF).U32(0xFFFFFFFF).Zeros(40);
-  auto listed = view_test::ListBytes(ArchiveFamily::kLzh, wild.b, "X.LZH");
+  auto listed = view_test::ListBytes(view::ReadLzhDirectory, wild.b, "X.LZH");
   EXPECT_EQ(listed.table.MemberCount, 1);
   EXPECT_EQ(listed.table.TotalOriginal, 0xFFFFFFFFLL);
 }

@@ -31,11 +31,11 @@ TEST(ReadPlacedMember, ZipMemberIsReadOnlyWhenWholeAndPlain) {
     std::string bytes = sound;
     if (c.at != std::string::npos) bytes[c.at] = c.value;
     bytes = bytes.substr(0, c.cut);
-    const view_test::Listed listed = view_test::ListBytes(ArchiveFamily::kZip, bytes, "X.ZIP");
+    const view_test::Listed listed = view_test::ListBytes(ReadZipDirectory, bytes, "X.ZIP");
     ASSERT_EQ(listed.table.Places.size(), 1u) << c.what;
     MemorySource source(bytes);
     const MemberBytes member =
-        ReadPlacedMember(ArchiveFamily::kZip, source, listed.table.Places[0]);
+        ReadPlacedMember(ReadZipDirectory, source, listed.table.Places[0]);
     EXPECT_EQ(member.status, c.status) << c.what;
     EXPECT_EQ(member.bytes, c.status == MemberRead::kRead ? text : "") << c.what;
     EXPECT_EQ(member.stored_name, "FILE_ID.DIZ") << c.what;

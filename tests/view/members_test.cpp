@@ -9,8 +9,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
-
 TEST(SavingPercent, FollowsTheDescribedArithmeticIn64Bits) {
   struct Case {
     int64_t compressed, original, expected;
@@ -84,24 +82,42 @@ TEST(UnpackDosDateTime, SplitsThePackedPair) {
   EXPECT_EQ(t.second, 14);
 }
 
-TEST(FamilyOfPath, LooksForTheTextsAnywhereInTheirOrder) {
+// The family comes from the file name's extension alone: folders with dots in their names
+// (C:\FILES\V1.0\) choose nothing, and the case is compared as written.
+TEST(ArchiveKindOf, TakesTheFamilyFromTheFileNamesExtension) {
+  using view::MemberExtraction;
   struct Case {
     const char* path;
-    ArchiveFamily expected;
+    view::DirectoryReader reader;  // nullptr: not an archive
+    MemberExtraction extraction;
   } cases[] = {
-      {"C:\\FILES\\X.ARC", ArchiveFamily::kArc},
-      {"x.pak", ArchiveFamily::kArc},
-      {"X.SDN", ArchiveFamily::kArc},
-      {"X.ARJ", ArchiveFamily::kArj},
-      {"X.LZH", ArchiveFamily::kLzh},
-      {"X.ZIP", ArchiveFamily::kZip},
-      {"X.ZOO", ArchiveFamily::kZoo},
-      {"C:\\OLD.ZIP\\README.TXT", ArchiveFamily::kZip},
-      {"X.ZIP.ARJ", ArchiveFamily::kArj},
-      {"README.TXT", ArchiveFamily::kNone},
-      {"X.LHA", ArchiveFamily::kNone},
+      {"C:\\FILES\\X.ARC", view::ReadArcDirectory, MemberExtraction::kArchiver},
+      {"X.PAK", view::ReadArcDirectory, MemberExtraction::kNotice},
+      {"X.SDN", view::ReadArcDirectory, MemberExtraction::kUnable},
+      {"X.ARJ", view::ReadArjDirectory, MemberExtraction::kArchiver},
+      {"X.LZH", view::ReadLzhDirectory, MemberExtraction::kArchiver},
+      {"X.ZIP", view::ReadZipDirectory, MemberExtraction::kArchiver},
+      {"X.ZOO", view::ReadZooDirectory, MemberExtraction::kNotice},
+      {"C:\\FILES\\V1.0\\X.ZIP", view::ReadZipDirectory, MemberExtraction::kArchiver},
+      {"/SRV/BBS/V1.0/X.ARJ", view::ReadArjDirectory, MemberExtraction::kArchiver},
+      {"C:X.LZH", view::ReadLzhDirectory, MemberExtraction::kArchiver},
+      {"X.ZIP.ARJ", view::ReadArjDirectory, MemberExtraction::kArchiver},
+      {"C:\\OLD.ZIP\\README.TXT", nullptr, {}},
+      {"C:\\OLD.ZIP\\README", nullptr, {}},
+      {"x.zip", nullptr, {}},
+      {"README.TXT", nullptr, {}},
+      {"X.LHA", nullptr, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(view::FamilyOfPath(c.path), c.expected) << c.path;
+  for (const Case& c : cases) {
+    const view::ArchiveKind kind = view::ArchiveKindOf(c.path);
+    if (c.reader == nullptr) {
+      EXPECT_EQ(kind.family, nullptr) << c.path;
+      continue;
+    }
+    ASSERT_NE(kind.family, nullptr) << c.path;
+    EXPECT_EQ(kind.family->reader, c.reader) << c.path;
+    EXPECT_EQ(kind.suffix->extraction, c.extraction) << c.path;
+  }
 }
 
 TEST(MemorySource, ReadsOnlyWhatIsThere) {

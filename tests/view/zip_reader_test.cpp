@@ -7,7 +7,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
 using view::ReadResult;
 using view_test::Bytes;
 using view_test::DosDate;
@@ -59,7 +58,7 @@ std::string Zip(const std::vector<Member>& members) {
 }
 
 view_test::Listed List(const std::string& bytes, const std::string& path = "C:\\FILES\\X.ZIP") {
-  return view_test::ListBytes(ArchiveFamily::kZip, bytes, path);
+  return view_test::ListBytes(view::ReadZipDirectory, bytes, path);
 }
 
 TEST(ZipReader, ListsStoredAndDeflatedMembers) {
@@ -91,7 +90,7 @@ TEST(ZipReader, MethodTextsAndDates) {
   auto f = view_test::SplitRow(
       List(Zip({{.name = "A", .date = DosDate(2005, 1, 15), .time = DosTime(9, 5)}}))
           .table.Rows[0]);
-  EXPECT_EQ(f.date, "01/15/105");
+  EXPECT_EQ(f.date, "01/15/05");
   EXPECT_EQ(f.time, "09:05");
 }
 
@@ -117,7 +116,6 @@ TEST(ZipReader, RefusesOtherFilesWithAMessage) {
   } cases[] = {
       {"other first bytes", "MZ" + good.substr(2), "X.ZIP"},
       {"too short", "PK", "X.ZIP"},
-      {"first dot in a folder name", good, "C:\\BBS.OLD\\TOOLS.ZIP"},
   };
   for (const Case& c : cases) {
     auto listed = List(c.bytes, c.path);
@@ -160,12 +158,11 @@ TEST(ZipReader, Zip64MembersTakeTheirSizesFromTheExtraBlock) {
   EXPECT_EQ(big.compressed, 25);
 }
 
-// zipinfo's 94-Mar-07 as the reader writes it, 03/07/94 (and 26-Dec-12 as 12/12/126).
+// zipinfo's 94-Mar-07 as the reader writes it, 03/07/94 (and 26-Dec-12 as 12/12/26).
 std::string ZipinfoDate(const std::string& text) {
   static const std::string kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  int year = std::stoi(text.substr(0, 2));
   int month = static_cast<int>(kMonths.find(text.substr(3, 3)) / 3 + 1);
-  return view::DateText(month, std::stoi(text.substr(7, 2)), year < 80 ? year + 100 : year);
+  return view::DateText(month, std::stoi(text.substr(7, 2)), std::stoi(text.substr(0, 2)));
 }
 
 // unzip -Zl: permissions version os original text-flag packed method date time name

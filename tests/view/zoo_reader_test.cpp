@@ -5,7 +5,6 @@
 
 namespace {
 
-using view::ArchiveFamily;
 using view::ReadResult;
 using view_test::Bytes;
 using view_test::DosDate;
@@ -46,7 +45,7 @@ std::string Archive(const std::vector<Entry>& entries, int64_t next_override = -
 }
 
 view_test::Listed List(const std::string& bytes) {
-  return view_test::ListBytes(ArchiveFamily::kZoo, bytes, "X.ZOO");
+  return view_test::ListBytes(view::ReadZooDirectory, bytes, "X.ZOO");
 }
 
 TEST(ZooReader, ListsLiveMembersAndLeavesDeletedOnesOut) {
