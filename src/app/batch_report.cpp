@@ -55,6 +55,12 @@ std::string ErrorText(const AreaReport& area) {
          area.error_file;
 }
 
+void JsonCounts(const std::vector<std::pair<std::string, int64_t>>& counts, std::ostream& out) {
+  for (const auto& [name, value] : counts) out << ", " << JsonString(name) << ": " << value;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string& cp437) {
   std::string out = "\"";
   for (const char c : tui::Cp437ToUtf8(cp437)) {
@@ -72,12 +78,6 @@ std::string JsonString(const std::string& cp437) {
   }
   return out + "\"";
 }
-
-void JsonCounts(const std::vector<std::pair<std::string, int64_t>>& counts, std::ostream& out) {
-  for (const auto& [name, value] : counts) out << ", " << JsonString(name) << ": " << value;
-}
-
-}  // namespace
 
 int BatchReport::Failed() const {
   int failed = 0;

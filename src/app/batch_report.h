@@ -35,6 +35,8 @@ struct BatchReport {
 };
 
 void WritePlain(const BatchReport& report, std::ostream& out);
+// A code page 437 text as a JSON string (quoted, UTF-8, escaped).
+std::string JsonString(const std::string& cp437);
 void WriteJson(const BatchReport& report, std::ostream& out);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "areas/totals.h"
 #include "bbs/areas_data.h"
 #include "filelist/editor.h"
+#include "filelist/find_screen.h"
 #include "filelist/sort.h"
 #include "fileops/data_screens.h"
 #include "tui/picklist.h"
@@ -39,7 +40,7 @@ void DrawTitleAndKeyBar() {
                   {{5, "Sort"},
                    {15, "Tots"},
                    {25, "Spac"},
-                   {35, "    "},
+                   {35, "Dupe"},
                    {45, "    "},
                    {55, "    "},
                    {65, "Chek"},
@@ -89,8 +90,10 @@ void DrawScrollMarks(const tui::PickList& list) {
 
 tui::PickList AreaPickList() {
   tui::PickList list;
-  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F2, key::F3, key::F9, key::F10};
+  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1,  key::F2,  key::F3,
+                     key::F5,    key::F9,         key::F10, key::AltF};
   list.DrawFrame = DrawFrame;
+  list.RowName = [](int32_t index) { return AreaNameOf(bbs::AreaTable[index - 1].text); };
   list.DrawRow = DrawRow;
   list.DrawScrollMarks = DrawScrollMarks;
   return list;
@@ -126,6 +129,12 @@ void AreaListScreen() {
         break;
       case key::F3:
         ShowDriveInfo();
+        break;
+      case key::F5:
+        filelist::DuplicatesScreen();
+        break;
+      case key::AltF:
+        filelist::FindScreen();
         break;
       case key::F9:
         CreateMissingDirFiles();

@@ -8,12 +8,14 @@
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/disk_listing.h"
+#include "filelist/find_screen.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
-#include "fileops/picker.h"
-#include "fileops/remove.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/picker.h"
+#include "fileops/remove.h"
+#include "fileops/search.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/view.h"
@@ -175,7 +177,26 @@ constexpr Operation kOperations[] = {
     {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
     {key::F10, false, false,
      [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
+    {key::AltF, false, false, [](const Selection&) { FindScreen(); }},
 };
+
+std::string EntryName(int32_t index) {
+  return bbs::RemoveSpaces(FileList[index - 1].substr(0, 12));
+}
+
+// The row to start on: `start` while it still holds the entry named, else that entry
+// wherever it went.
+int32_t StartRow(int32_t start, const std::string& name) {
+  const auto rows = static_cast<int32_t>(FileList.size());
+  const auto named = [&](int32_t i) {
+    return fileops::PlainFileName(FileList[i - 1].substr(0, 12)) == name;
+  };
+  if (name.empty() || (start >= 1 && start <= rows && named(start))) return start;
+  for (int32_t i = 1; i <= rows; ++i) {
+    if (named(i)) return i;
+  }
+  return start;
+}
 
 }  // namespace
 
@@ -188,8 +209,8 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.PageRowsWanted = 21;
   list.Width = 78;
   list.ExitKeys = {key::Esc, key::RightButton};
-  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F3, key::F4, key::F5,
-                     key::F6,    key::F7,         key::F8, key::F9, key::F10};
+  list.AcceptKeys = {key::Enter, key::LeftButton, key::F1, key::F3, key::F4,  key::F5,
+                     key::F6,    key::F7,         key::F8, key::F9, key::F10, key::AltF};
   list.DrawFrame = [&area](const tui::PickList& l) { DrawFrame(l, area); };
   list.DrawRow = [&marks](const tui::PickList& l, int32_t index, bool highlighted) {
     DrawRow(l, index, highlighted, marks);
@@ -197,6 +218,7 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.DrawScrollMarks = DrawScrollMarks;
   list.BeforeKey = [&marks](const tui::PickList& l) { DrawCounters(l, marks); };
   list.OtherKey = [&marks](tui::PickList& l, KeyCode code) { return MarkKey(l, code, marks); };
+  list.RowName = EntryName;
   DrawKeyBar();
   DrawStatusLine();
   const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(FileList.size()));
@@ -205,12 +227,13 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.DrawRow = nullptr;
   list.BeforeKey = nullptr;
   list.OtherKey = nullptr;
+  list.RowName = nullptr;
   return result;
 }
 
-void EditFileList(const bbs::AreaRef& area) {
+void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& start_name) {
   tui::PickList list;
-  for (;;) {
+  for (bool first = true;; first = false) {
     FileList.clear();
     tui::SetListFieldSettings();
     tui::ShowTitleScreen();
@@ -218,10 +241,11 @@ void EditFileList(const bbs::AreaRef& area) {
     tui::ClearWorkArea();
     LoadFileList(area);
     tui::DrawBackgroundPattern();
+    if (first) list.TopIndex = list.CurrentIndex = StartRow(start, start_name);
     const tui::PickResult result = FileListScreen(area, list);
     Selection selection{area, result.index, ""};
     if (result.index != 0) {
-      selection.name = bbs::RemoveSpaces(FileList[result.index - 1].substr(0, 12));
+      selection.name = EntryName(result.index);
     }
     FileList.clear();
     FileList.shrink_to_fit();

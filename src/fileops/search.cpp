@@ -1,0 +1,382 @@
+#include "fileops/search.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "bbs/area_walk.h"
+#include "bbs/files.h"
+#include "bbs/helpers.h"
+#include "bbs/records.h"
+
+namespace fileops {
+
+namespace {
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+bool HasWildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+// `*` any run, `?` one character; the pattern upper case, the name compared upper case.
+// The last star is the only one ever gone back to, which keeps the match linear.
+bool Glob(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == Upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Upper-case search for an upper-case word.
+bool ContainsUpper(std::string_view upper_text, std::string_view word) {
+  return upper_text.find(word) != std::string_view::npos;
+}
+
+// The walk that every search shares: areas counted, failures kept, progress told at the
+// start of each area.
+struct Walk {
+  const SearchProgressFn& progress;
+  std::vector<AreaFailure>& failures;
+  int& areas;
+  int64_t& entries;
+  const size_t* found = nullptr;
+
+  bbs::AreaWalk Make(std::function<void(const bbs::WalkArea&)> begin,
+                     decltype(bbs::AreaWalk::records) records) {
+    bbs::AreaWalk walk;
+    walk.begin = [this, begin = std::move(begin)](const bbs::WalkArea& at) {
+      ++areas;
+      if (progress) {
+        SearchProgress shown;
+        shown.area = at.number;
+        shown.area_name = bbs::StripColourCodes(at.area.AreaName);
+        shown.found = found ? *found : 0;
+        progress(shown);
+      }
+      if (begin) begin(at);
+      return true;
+    };
+    walk.records = std::move(records);
+    walk.done = [this](const bbs::WalkArea& at) {
+      entries += at.entries;
+      if (at.error != 0) {
+        failures.push_back(
+            {at.number, bbs::StripColourCodes(at.area.AreaName), at.dir_path, at.error});
+      }
+    };
+    return walk;
+  }
+};
+
+EntryRef RefOf(const bbs::WalkArea& at, int32_t record, std::string name) {
+  EntryRef ref;
+  ref.area = at.number;
+  ref.area_record = at.record;
+  ref.area_name = bbs::StripColourCodes(at.area.AreaName);
+  ref.record = record;
+  ref.name = std::move(name);
+  return ref;
+}
+
+bool EntryBefore(const EntryRef& x, const EntryRef& y) {
+  return x.area != y.area ? x.area < y.area : x.record < y.record;
+}
+
+void SortGroups(std::vector<DupeGroup>& groups) {
+  std::sort(groups.begin(), groups.end(), [](const DupeGroup& a, const DupeGroup& b) {
+    return EntryBefore(a.entries.front(), b.entries.front());
+  });
+}
+
+// XXH3's 128-bit hash: as fast as the disk gives the bytes, and wide enough that two
+// files of one size and one hash hold the same bytes.
+using ContentHash = std::pair<uint64_t, uint64_t>;
+
+std::optional<ContentHash> HashFile(const std::string& dos_path) {
+  dos::File file;
+  if (bbs::OpenForReading(dos_path, file) != dos::kOk) return std::nullopt;
+  XXH3_state_t state;
+  XXH3_128bits_reset(&state);
+  static std::vector<uint8_t> buffer(1 << 20);
+  bool ok = true;
+  for (;;) {
+    size_t got = 0;
+    if (dos::TryRead(file, buffer.data(), buffer.size(), &got) != dos::kOk) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    XXH3_128bits_update(&state, buffer.data(), got);
+  }
+  dos::Close(file);
+  if (!ok) return std::nullopt;
+  const XXH128_hash_t hash = XXH3_128bits_digest(&state);
+  return ContentHash{hash.high64, hash.low64};
+}
+
+}  // namespace
+
+FindQuery NamePattern(std::string_view pattern) {
+  FindQuery query;
+  query.pattern = UpperText(tui::TrimCharacter(pattern, 'B', ' '));
+  return query;
+}
+
+FindQuery DescriptionWords(const std::vector<std::string>& words) {
+  FindQuery query;
+  query.by_description = true;
+  for (const std::string& word : words) {
+    size_t at = 0;
+    // A word given with blanks in it ("two words" in one argument) is several words.
+    while (at < word.size()) {
+      const size_t start = word.find_first_not_of(' ', at);
+      if (start == std::string::npos) break;
+      const size_t end = std::min(word.find(' ', start), word.size());
+      query.words.push_back(UpperText(word.substr(start, end - start)));
+      at = end;
+    }
+  }
+  return query;
+}
+
+FindQuery ParseFindText(std::string_view typed) {
+  const std::string text = tui::TrimCharacter(typed, 'B', ' ');
+  if (text.empty() || text[0] != '"') return NamePattern(text);
+  std::string words = text.substr(1);
+  if (!words.empty() && words.back() == '"') words.pop_back();
+  return DescriptionWords({words});
+}
+
+std::string PlainFileName(std::string_view stored) {
+  std::string name = bbs::RemoveSpaces(stored);
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
+}
+
+bool NameMatches(std::string_view upper_pattern, std::string_view plain_name) {
+  if (!HasWildcard(upper_pattern)) {
+    return plain_name.size() >= upper_pattern.size() &&
+           Glob(std::string(upper_pattern) + "*", plain_name);
+  }
+  if (Glob(upper_pattern, plain_name)) return true;
+  return plain_name.find('.') == std::string_view::npos &&
+         Glob(upper_pattern, std::string(plain_name) + ".");
+}
+
+bool DescriptionHasWords(const std::vector<std::string>& upper_words,
+                         std::string_view description) {
+  if (upper_words.empty()) return false;
+  const std::string upper = UpperText(description);
+  return std::all_of(upper_words.begin(), upper_words.end(),
+                     [&](const std::string& word) { return ContainsUpper(upper, word); });
+}
+
+FindResult FindEntries(const FindQuery& query, const SearchProgressFn& progress) {
+  FindResult result;
+  if ((query.by_description && query.words.empty()) ||
+      (!query.by_description && query.pattern.empty())) {
+    return result;
+  }
+  size_t found = 0;
+  Walk walk{progress, result.failures, result.areas, result.entries, &found};
+  std::string folder;
+  const auto records = [&](const bbs::WalkArea& at, int32_t first, const uint8_t* bytes,
+                           int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t* record = bytes + static_cast<size_t>(i) * bbs::kFileEntrySize;
+      const bbs::FileEntryView view = bbs::ViewFileEntry(record);
+      const bool hit = query.by_description
+                           ? DescriptionHasWords(query.words, view.Description)
+                           : NameMatches(query.pattern, PlainFileName(view.FileName));
+      if (!hit) continue;
+      const bbs::FileEntry entry = bbs::DecodeFileEntry(record);
+      FoundEntry match;
+      static_cast<EntryRef&>(match) = RefOf(at, first + i, PlainFileName(entry.FileName));
+      match.size = bbs::FileSizeOf(folder + match.name);
+      match.description = entry.Description;
+      match.date = entry.UploadDate;
+      result.matches.push_back(std::move(match));
+      found = result.matches.size();
+    }
+  };
+  result.error = bbs::ForEachAreaList(walk.Make(
+      [&](const bbs::WalkArea& at) { folder = bbs::EnsureDirectory(at.area.DownloadPath); },
+      records));
+  return result;
+}
+
+DupesResult FindNameDuplicates(const SearchProgressFn& progress) {
+  DupesResult result;
+  // Every entry as its upper-case name in a fixed field, then sorted: equal names meet.
+  struct Named {
+    std::array<char, bbs::kFileNameLength> name;
+    uint16_t lower;  // bit k: character k is stored in lower case
+    uint32_t area;   // index into `areas`
+    int32_t record;
+  };
+  std::vector<Named> named;
+  std::vector<EntryRef> areas;  // one per area walked: its number, record and name
+  Walk walk{progress, result.failures, result.areas, result.entries};
+  const auto records = [&](const bbs::WalkArea&, int32_t first, const uint8_t* bytes,
+                           int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const bbs::FileEntryView view =
+          bbs::ViewFileEntry(bytes + static_cast<size_t>(i) * bbs::kFileEntrySize);
+      const std::string plain = PlainFileName(view.FileName);
+      if (plain.empty()) continue;
+      Named n{};
+      for (size_t k = 0; k < plain.size() && k < n.name.size(); ++k) {
+        n.name[k] = Upper(plain[k]);
+        if (n.name[k] != plain[k]) n.lower |= static_cast<uint16_t>(1u << k);
+      }
+      n.area = static_cast<uint32_t>(areas.size() - 1);
+      n.record = first + i;
+      named.push_back(n);
+    }
+  };
+  result.error = bbs::ForEachAreaList(
+      walk.Make([&](const bbs::WalkArea& at) { areas.push_back(RefOf(at, 0, "")); }, records));
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    if (const int c = std::memcmp(a.name.data(), b.name.data(), a.name.size()); c != 0) {
+      return c < 0;
+    }
+    return a.area != b.area ? a.area < b.area : a.record < b.record;
+  });
+  for (size_t i = 0; i < named.size();) {
+    size_t j = i + 1;
+    while (j < named.size() && named[j].name == named[i].name) ++j;
+    if (j - i > 1) {
+      DupeGroup group;
+      for (size_t k = i; k < j; ++k) {
+        EntryRef ref = areas[named[k].area];
+        ref.record = named[k].record;
+        ref.name.assign(named[k].name.data(), strnlen(named[k].name.data(), named[k].name.size()));
+        for (size_t c = 0; c < ref.name.size(); ++c) {
+          if (named[k].lower & (1u << c))
+            ref.name[c] = static_cast<char>(std::tolower(ref.name[c]));
+        }
+        group.entries.push_back(std::move(ref));
+      }
+      result.groups.push_back(std::move(group));
+    }
+    i = j;
+  }
+  SortGroups(result.groups);
+  return result;
+}
+
+DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
+  DupesResult result;
+  // Each folder is read once, however many areas share it: the sizes of its files by
+  // their DOS names.
+  std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> folders;
+  const std::unordered_map<std::string, int64_t>* sizes = nullptr;
+  std::string folder;
+  // Each file on disk once, with every entry that names it.
+  struct DiskFile {
+    std::string path;
+    int64_t size = 0;
+    std::vector<EntryRef> entries;
+  };
+  std::vector<DiskFile> files;
+  std::unordered_map<std::string, size_t> file_index;
+  Walk walk{progress, result.failures, result.areas, result.entries};
+  const auto begin = [&](const bbs::WalkArea& at) {
+    folder = bbs::EnsureDirectory(at.area.DownloadPath);
+    auto [it, fresh] = folders.try_emplace(folder);
+    if (fresh) {
+      std::vector<dos::SearchRec> found;
+      if (dos::FindFiles(folder + "*.*", 0, found) == dos::kOk) {
+        for (dos::SearchRec& rec : found) it->second.emplace(std::move(rec.name), rec.size);
+      }
+    }
+    sizes = &it->second;
+  };
+  const auto records = [&](const bbs::WalkArea& at, int32_t first, const uint8_t* bytes,
+                           int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const bbs::FileEntryView view =
+          bbs::ViewFileEntry(bytes + static_cast<size_t>(i) * bbs::kFileEntrySize);
+      std::string plain = PlainFileName(view.FileName);
+      const auto on_disk = sizes->find(UpperText(plain));
+      if (plain.empty() || on_disk == sizes->end()) {
+        ++result.missing;
+        continue;
+      }
+      const std::string path = folder + on_disk->first;
+      auto [it, fresh] = file_index.try_emplace(path, files.size());
+      if (fresh) files.push_back({path, on_disk->second, {}});
+      EntryRef ref = RefOf(at, first + i, std::move(plain));
+      ref.size = on_disk->second;
+      files[it->second].entries.push_back(std::move(ref));
+    }
+  };
+  result.error = bbs::ForEachAreaList(walk.Make(begin, records));
+
+  // Only files that share their size with another can share their bytes.
+  std::unordered_map<int64_t, std::vector<size_t>> by_size;
+  for (size_t f = 0; f < files.size(); ++f) {
+    if (files[f].size > 0) by_size[files[f].size].push_back(f);
+  }
+  std::vector<size_t> candidates;
+  for (const auto& [size, same] : by_size) {
+    if (same.size() > 1) candidates.insert(candidates.end(), same.begin(), same.end());
+  }
+  std::sort(candidates.begin(), candidates.end());
+  SearchProgress shown;
+  shown.files_total = static_cast<int64_t>(candidates.size());
+  std::map<std::pair<int64_t, ContentHash>, std::vector<size_t>> by_content;
+  for (size_t f : candidates) {
+    if (progress) progress(shown);
+    ++shown.files_done;
+    const std::optional<ContentHash> hash = HashFile(files[f].path);
+    if (!hash) {
+      ++result.unreadable;
+      continue;
+    }
+    ++result.compared;
+    by_content[{files[f].size, *hash}].push_back(f);
+  }
+  for (const auto& [key, same] : by_content) {
+    if (same.size() < 2) continue;
+    DupeGroup group;
+    for (size_t f : same) {
+      for (EntryRef& ref : files[f].entries) group.entries.push_back(std::move(ref));
+    }
+    std::sort(group.entries.begin(), group.entries.end(), EntryBefore);
+    result.groups.push_back(std::move(group));
+  }
+  SortGroups(result.groups);
+  return result;
+}
+
+}  // namespace fileops
