@@ -206,12 +206,14 @@ bool Move(PickList& list, KeyCode key) {
   }
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::function<int64_t()>& TypeAheadClock() {
-  static std::function<int64_t()> clock = [] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
+  static std::function<int64_t()> clock = SteadyMs;
   return clock;
 }
 
@@ -251,7 +253,7 @@ void MoveTo(PickList& list, int32_t index) {
 }  // namespace
 
 void SetTypeAheadClock(std::function<int64_t()> clock) {
-  TypeAheadClock() = std::move(clock);
+  TypeAheadClock() = clock ? std::move(clock) : SteadyMs;
 }
 
 bool TypeAhead(PickList& list, KeyCode key) {

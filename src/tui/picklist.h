@@ -75,7 +75,8 @@ PickResult RunPickList(PickList& list, int32_t count);
 // again, or one letter repeated, goes on to the next such row. A key that would leave no
 // row matching is not added to the prefix.
 constexpr int64_t kTypeAheadMs = 1000;
-// The clock type-ahead measures the pause with (milliseconds); tests set their own.
+// The clock type-ahead measures the pause with (milliseconds); tests set their own, and
+// nullptr puts the steady clock back.
 void SetTypeAheadClock(std::function<int64_t()> clock);
 // Moves the highlight as a typed key asks (the page redrawn); false when the key is not
 // one type-ahead takes.
