@@ -81,10 +81,10 @@ TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
 
 TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
   WriteAreas(5);
-  // Totals (left with Esc), drive space and system information (a key each), then keys
-  // that do nothing here.
-  tui::ScriptKeys({key::Down, key::F2, key::Esc, key::F3, 'x', key::F10, 'x', key::F5, key::F7,
-                   key::F8, 'x', key::Down, key::Esc});
+  // Totals (left with Esc), drive space and system information (a key each), the
+  // duplicates' question (left with Esc), then keys that do nothing here.
+  tui::ScriptKeys({key::Down, key::F2, key::Esc, key::F3, 'x', key::F10, 'x', key::F5, key::Esc,
+                   key::F7, key::F8, 'x', key::Down, key::Esc});
   AreaListScreen();
   EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);

@@ -85,11 +85,10 @@ class SearchTest : public testing_support::DosTest {
                                                  {"Games", "GAMES", "C:\\FILES\\GAMES\\"},
                                                  {"Empty", "EMPTY", "C:\\FILES\\EMPTY\\"},
                                                  {"Broken", "BROKEN", "C:\\FILES\\BROKEN\\"}}));
-    WriteHostFile("FILES/UTILS/UTILS.DIR",
-                  DirBytes({Entry("TOOLS.ZIP", "Disk tools", "01/02/93"),
-                            Entry("README", "Read me first"),
-                            Entry("TOOLS.ZIP", "Disk tools again"),
-                            Entry("GAME.ARJ", "A great game of space")}));
+    WriteHostFile("FILES/UTILS/UTILS.DIR", DirBytes({Entry("TOOLS.ZIP", "Disk tools", "01/02/93"),
+                                                     Entry("README", "Read me first"),
+                                                     Entry("TOOLS.ZIP", "Disk tools again"),
+                                                     Entry("GAME.ARJ", "A great game of space")}));
     WriteHostFile("FILES/GAMES/GAMES.DIR",
                   DirBytes({Entry("DOOM.ZIP", "Shareware shooter GAME"), Entry("COPY1.ZIP", "."),
                             Entry("README", "What is here"), Entry("EMPTY1.TXT", "."),
