@@ -126,7 +126,9 @@ std::optional<ContentHash> HashFile(const std::string& dos_path) {
   if (bbs::OpenForReading(dos_path, file) != dos::kOk) return std::nullopt;
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
-  static std::vector<uint8_t> buffer(1 << 20);
+  // 64 KB at a time: each piece is still in the processor's cache when it is hashed (a
+  // megabyte at a time made the whole comparison a third slower).
+  static std::vector<uint8_t> buffer(64 << 10);
   bool ok = true;
   for (;;) {
     size_t got = 0;
