@@ -43,9 +43,7 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
   std::string fboards;
   std::vector<std::pair<fs::path, std::string>> lists;
   for (int a = 0; a < kAreas; ++a) {
-    char folder[8];
-    std::snprintf(folder, sizeof folder, "A%03d", a);
-    fboards += AreaBytes(std::string("Area ") + folder, folder);
+    const std::string folder = bench::AddNumberedArea(fboards, 'A', a);
     std::string dir = Header(kEntries);
     for (int i = 0; i < kEntries; ++i) {
       std::string base;
@@ -59,7 +57,7 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
       e.UploadDay = 3471;
       dir += Bytes(bbs::EncodeFileEntry(e));
     }
-    lists.emplace_back(root / "C" / "FILES" / folder / (std::string(folder) + ".DIR"), dir);
+    lists.emplace_back(root / "C" / "FILES" / folder / (folder + ".DIR"), dir);
   }
   WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
   WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", fboards);

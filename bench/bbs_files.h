@@ -36,6 +36,15 @@ inline std::string AreaBytes(const std::string& name, const std::string& folder)
   return Bytes(bbs::EncodeAreaRecord(area));
 }
 
+// Area number n of a benchmark's BBS: its record appended to `fboards`, named "Area Pnnn"
+// for the folder Pnnn (P the prefix); gives back the folder name.
+inline std::string AddNumberedArea(std::string& fboards, char prefix, int n) {
+  char folder[8];
+  std::snprintf(folder, sizeof folder, "%c%03d", prefix, n);
+  fboards += AreaBytes(std::string("Area ") + folder, folder);
+  return folder;
+}
+
 inline std::string Header(int count) {
   bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = static_cast<uint16_t>(count);

@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench::AreaBytes;
 using bench::Bytes;
 using bench::Header;
 using bench::ReportRatio;
@@ -60,9 +59,7 @@ std::vector<std::string> NameFixture(const fs::path& root, const fs::path& dump)
   std::string fboards, names;
   std::vector<std::string> used, dirs;
   for (int a = 0; a < kAreas; ++a) {
-    char folder[8];
-    std::snprintf(folder, sizeof folder, "A%03d", a);
-    fboards += AreaBytes(std::string("Area ") + folder, folder);
+    const std::string folder = bench::AddNumberedArea(fboards, 'A', a);
     std::string dir = Header(kEntries);
     for (int i = 0; i < kEntries; ++i) {
       std::string name;
@@ -76,7 +73,7 @@ std::vector<std::string> NameFixture(const fs::path& root, const fs::path& dump)
       dir += Bytes(bbs::EncodeFileEntry(Entry(name, 1000 + rng() % 100000)));
       names += name + "\n";
     }
-    const fs::path path = root / "C" / "FILES" / folder / (std::string(folder) + ".DIR");
+    const fs::path path = root / "C" / "FILES" / folder / (folder + ".DIR");
     WriteFile(path, dir);
     dirs.push_back(path.string());
   }
@@ -123,9 +120,7 @@ std::vector<std::string> ContentFixture(const fs::path& root) {
   std::map<int64_t, std::vector<std::string>> by_size;
   std::vector<std::string> contents;
   for (int a = 0; a < kContentAreas; ++a) {
-    char folder[8];
-    std::snprintf(folder, sizeof folder, "C%03d", a);
-    fboards += AreaBytes(std::string("Content ") + folder, folder);
+    const std::string folder = bench::AddNumberedArea(fboards, 'C', a);
     std::string dir = Header(kContentFiles / kContentAreas);
     for (int i = 0; i < kContentFiles / kContentAreas; ++i) {
       char name[16];
@@ -146,7 +141,7 @@ std::vector<std::string> ContentFixture(const fs::path& root) {
       by_size[static_cast<int64_t>(bytes.size())].push_back(path.string());
       dir += Bytes(bbs::EncodeFileEntry(Entry(name, static_cast<int64_t>(bytes.size()))));
     }
-    WriteFile(root / "C" / "FILES" / folder / (std::string(folder) + ".DIR"), dir);
+    WriteFile(root / "C" / "FILES" / folder / (folder + ".DIR"), dir);
   }
   WriteFile(root / "C" / "PLX" / "STATUS.DAT", bench::Status());
   WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", fboards);
