@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/detail.h"
@@ -15,7 +16,6 @@
 #include "fileops/lost_files.h"
 #include "fileops/picker.h"
 #include "fileops/remove.h"
-#include "fileops/search.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/view.h"
@@ -189,7 +189,7 @@ std::string EntryName(int32_t index) {
 int32_t StartRow(int32_t start, const std::string& name) {
   const auto rows = static_cast<int32_t>(FileList.size());
   const auto named = [&](int32_t i) {
-    return fileops::PlainFileName(FileList[i - 1].substr(0, 12)) == name;
+    return bbs::DiskName(FileList[i - 1].substr(0, 12)) == name;
   };
   if (name.empty() || (start >= 1 && start <= rows && named(start))) return start;
   for (int32_t i = 1; i <= rows; ++i) {

@@ -13,6 +13,7 @@
 
 #include "bbs/area_walk.h"
 #include "bbs/files.h"
+#include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/records.h"
 
@@ -178,12 +179,6 @@ FindQuery ParseFindText(std::string_view typed) {
   return DescriptionWords({words});
 }
 
-std::string PlainFileName(std::string_view stored) {
-  std::string name = bbs::RemoveSpaces(stored);
-  while (!name.empty() && name.back() == '.') name.pop_back();
-  return name;
-}
-
 bool NameMatches(std::string_view upper_pattern, std::string_view plain_name) {
   if (!HasWildcard(upper_pattern)) {
     return plain_name.size() >= upper_pattern.size() &&
@@ -210,7 +205,10 @@ FindResult FindEntries(const FindQuery& query, const SearchProgressFn& progress)
   }
   size_t found = 0;
   Walk walk{progress, result.failures, result.areas, result.entries, &found};
-  std::string folder;
+  // The first hits of an area are sized one by one; past those the folder is read once.
+  constexpr int kHitsSizedAlone = 16;
+  bbs::FolderSizes sizes;
+  int area_hits = 0;
   const auto records = [&](const bbs::WalkArea& at, int32_t first, const uint8_t* bytes,
                            int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -218,12 +216,14 @@ FindResult FindEntries(const FindQuery& query, const SearchProgressFn& progress)
       const bbs::FileEntryView view = bbs::ViewFileEntry(record);
       const bool hit = query.by_description
                            ? DescriptionHasWords(query.words, view.Description)
-                           : NameMatches(query.pattern, PlainFileName(view.FileName));
+                           : NameMatches(query.pattern, bbs::DiskName(view.FileName));
       if (!hit) continue;
       const bbs::FileEntry entry = bbs::DecodeFileEntry(record);
       FoundEntry match;
-      static_cast<EntryRef&>(match) = RefOf(at, first + i, PlainFileName(entry.FileName));
-      match.size = bbs::FileSizeOf(folder + match.name);
+      static_cast<EntryRef&>(match) = RefOf(at, first + i, bbs::DiskName(entry.FileName));
+      if (++area_hits == kHitsSizedAlone + 1) sizes = bbs::ReadFolderSizes(sizes.folder);
+      match.size = area_hits <= kHitsSizedAlone ? bbs::FileSizeOf(sizes.folder + match.name)
+                                                : bbs::SizeOfEntry(sizes, entry.FileName);
       match.description = entry.Description;
       match.date = entry.UploadDate;
       result.matches.push_back(std::move(match));
@@ -231,7 +231,10 @@ FindResult FindEntries(const FindQuery& query, const SearchProgressFn& progress)
     }
   };
   result.error = bbs::ForEachAreaList(walk.Make(
-      [&](const bbs::WalkArea& at) { folder = bbs::EnsureDirectory(at.area.DownloadPath); },
+      [&](const bbs::WalkArea& at) {
+        sizes = {bbs::EnsureDirectory(at.area.DownloadPath), {}};
+        area_hits = 0;
+      },
       records));
   return result;
 }
@@ -253,7 +256,7 @@ DupesResult FindNameDuplicates(const SearchProgressFn& progress) {
     for (int32_t i = 0; i < count; ++i) {
       const bbs::FileEntryView view =
           bbs::ViewFileEntry(bytes + static_cast<size_t>(i) * bbs::kFileEntrySize);
-      const std::string plain = PlainFileName(view.FileName);
+      const std::string plain = bbs::DiskName(view.FileName);
       if (plain.empty()) continue;
       Named n{};
       for (size_t k = 0; k < plain.size() && k < n.name.size(); ++k) {
@@ -298,11 +301,9 @@ DupesResult FindNameDuplicates(const SearchProgressFn& progress) {
 
 DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
   DupesResult result;
-  // Each folder is read once, however many areas share it: the sizes of its files by
-  // their DOS names.
-  std::unordered_map<std::string, std::unordered_map<std::string, int64_t>> folders;
-  const std::unordered_map<std::string, int64_t>* sizes = nullptr;
-  std::string folder;
+  // Each folder is read once, however many areas share it.
+  std::unordered_map<std::string, bbs::FolderSizes> folders;
+  const bbs::FolderSizes* sizes = nullptr;
   // Each file on disk once, with every entry that names it.
   struct DiskFile {
     std::string path;
@@ -313,14 +314,9 @@ DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
   std::unordered_map<std::string, size_t> file_index;
   Walk walk{progress, result.failures, result.areas, result.entries};
   const auto begin = [&](const bbs::WalkArea& at) {
-    folder = bbs::EnsureDirectory(at.area.DownloadPath);
+    const std::string folder = bbs::EnsureDirectory(at.area.DownloadPath);
     auto [it, fresh] = folders.try_emplace(folder);
-    if (fresh) {
-      std::vector<dos::SearchRec> found;
-      if (dos::FindFiles(folder + "*.*", 0, found) == dos::kOk) {
-        for (dos::SearchRec& rec : found) it->second.emplace(std::move(rec.name), rec.size);
-      }
-    }
+    if (fresh) it->second = bbs::ReadFolderSizes(folder);
     sizes = &it->second;
   };
   const auto records = [&](const bbs::WalkArea& at, int32_t first, const uint8_t* bytes,
@@ -328,17 +324,18 @@ DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
     for (int32_t i = 0; i < count; ++i) {
       const bbs::FileEntryView view =
           bbs::ViewFileEntry(bytes + static_cast<size_t>(i) * bbs::kFileEntrySize);
-      std::string plain = PlainFileName(view.FileName);
-      const auto on_disk = sizes->find(UpperText(plain));
-      if (plain.empty() || on_disk == sizes->end()) {
+      const int64_t size = bbs::SizeOfEntry(*sizes, view.FileName);
+      if (size < 0) {
         ++result.missing;
         continue;
       }
-      const std::string path = folder + on_disk->first;
+      std::string name = bbs::DiskName(view.FileName);
+      // Lookups ignore case: one file, however its entries spell it.
+      const std::string path = sizes->folder + UpperText(name);
       auto [it, fresh] = file_index.try_emplace(path, files.size());
-      if (fresh) files.push_back({path, on_disk->second, {}});
-      EntryRef ref = RefOf(at, first + i, std::move(plain));
-      ref.size = on_disk->second;
+      if (fresh) files.push_back({path, size, {}});
+      EntryRef ref = RefOf(at, first + i, std::move(name));
+      ref.size = size;
       files[it->second].entries.push_back(std::move(ref));
     }
   };

@@ -23,9 +23,6 @@ FindQuery DescriptionWords(const std::vector<std::string>& words);
 // quote is dropped), anything else a name pattern.
 FindQuery ParseFindText(std::string_view typed);
 
-// A stored 12-character name as a name on its own: "FILES   .BBS" -> "FILES.BBS",
-// "README  .   " -> "README".
-std::string PlainFileName(std::string_view stored);
 // The name rule: `*` stands for any run of characters and `?` for one, ignoring case;
 // a pattern with neither finds the names that start with it. A name without extension
 // also answers to a pattern that asks for one with `.*` or `.` ("*.*" finds README).
@@ -47,7 +44,7 @@ struct EntryRef {
   int32_t area_record = 0;  // FBOARDS.DAT record
   std::string area_name;    // colour codes stripped
   int32_t record = 0;       // record number in the .DIR
-  std::string name;         // PlainFileName
+  std::string name;         // bbs::DiskName of the stored name
   int64_t size = -1;        // of the file on disk; -1 when it is not there
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
@@ -52,9 +53,9 @@ TEST(SearchRules, NamePatterns) {
 }
 
 TEST(SearchRules, StoredNamesAndTypedText) {
-  EXPECT_EQ(PlainFileName("FILES   .BBS"), "FILES.BBS");
-  EXPECT_EQ(PlainFileName("README  .   "), "README");
-  EXPECT_EQ(PlainFileName("README      "), "README");
+  EXPECT_EQ(bbs::DiskName("FILES   .BBS"), "FILES.BBS");
+  EXPECT_EQ(bbs::DiskName("README  .   "), "README");
+  EXPECT_EQ(bbs::DiskName("README      "), "README");
 
   const FindQuery words = ParseFindText("\"great  Game\"");
   EXPECT_TRUE(words.by_description);
@@ -151,6 +152,23 @@ TEST_F(SearchTest, FindsByNameAndByWordsInAreaOrder) {
   EXPECT_EQ(Where(game.matches), (std::vector<std::string>{"0:4 GAME.ARJ", "1:1 DOOM.ZIP"}));
   EXPECT_TRUE(FindEntries(DescriptionWords({"game", "great"})).matches.size() == 1);
   EXPECT_TRUE(FindEntries(NamePattern("")).matches.empty());
+}
+
+TEST_F(SearchTest, SizesOfManyHitsInOneArea) {
+  // Past the first hits of an area the folder is read once: the sizes stay those of the
+  // files, a lower-case stored name included.
+  std::vector<bbs::FileEntry> entries;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string name = (i == 25 ? "z" : "Z") + std::to_string(100 + i) + ".ZIP";
+    entries.push_back(Entry(name, "."));
+    if (i % 2 == 1) WriteHostFile("FILES/GAMES/" + name, std::string(i, 'x'));
+  }
+  WriteHostFile("FILES/GAMES/GAMES.DIR", DirBytes(entries));
+  const FindResult found = FindEntries(NamePattern("z1"));
+  ASSERT_EQ(found.matches.size(), 30u);
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_EQ(found.matches[i - 1].size, i % 2 == 1 ? i : -1) << i;
+  }
 }
 
 TEST_F(SearchTest, AListCutShortEndsAtItsLastWholeRecord) {
