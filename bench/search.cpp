@@ -174,11 +174,17 @@ void BenchContent(const fs::path& root) {
 int main(int argc, char** argv) {
   const fs::path root =
       fs::temp_directory_path() / ("morvel-bench-search-" + std::to_string(::getpid()));
+  // "names" or "content" runs one part; "keep" after it leaves its files for a profiler.
   const std::string only = argc > 1 ? argv[1] : "";
+  const bool keep = argc > 2 && std::string(argv[2]) == "keep";
   fs::remove_all(root);
   if (only.empty() || only == "names") BenchNames(root);
-  fs::remove_all(root);
+  if (only.empty()) fs::remove_all(root);
   if (only.empty() || only == "content") BenchContent(root);
-  fs::remove_all(root);
+  if (keep) {
+    std::printf("files kept in %s\n", root.c_str());
+  } else {
+    fs::remove_all(root);
+  }
   return 0;
 }

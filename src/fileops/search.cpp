@@ -4,18 +4,14 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <unordered_map>
-
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 #include "bbs/area_walk.h"
 #include "bbs/files.h"
 #include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/records.h"
+#include "fileops/same_bytes.h"
 
 namespace fileops {
 
@@ -36,7 +32,8 @@ bool HasWildcard(std::string_view pattern) {
 }
 
 // `*` any run, `?` one character; the pattern upper case, the name compared upper case.
-// The last star is the only one ever gone back to, which keeps the match linear.
+// With only these two wildcards, going back to the last star is enough: an earlier star
+// never needs to take more.
 bool Glob(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -55,11 +52,6 @@ bool Glob(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-// Upper-case search for an upper-case word.
-bool ContainsUpper(std::string_view upper_text, std::string_view word) {
-  return upper_text.find(word) != std::string_view::npos;
 }
 
 // The walk that every search shares: areas counted, failures kept, progress told at the
@@ -118,34 +110,6 @@ void SortGroups(std::vector<DupeGroup>& groups) {
   });
 }
 
-// XXH3's 128-bit hash: as fast as the disk gives the bytes, and wide enough that two
-// files of one size and one hash hold the same bytes.
-using ContentHash = std::pair<uint64_t, uint64_t>;
-
-std::optional<ContentHash> HashFile(const std::string& dos_path) {
-  dos::File file;
-  if (bbs::OpenForReading(dos_path, file) != dos::kOk) return std::nullopt;
-  XXH3_state_t state;
-  XXH3_128bits_reset(&state);
-  // 64 KB at a time: each piece is still in the processor's cache when it is hashed (a
-  // megabyte at a time made the whole comparison a third slower).
-  static std::vector<uint8_t> buffer(64 << 10);
-  bool ok = true;
-  for (;;) {
-    size_t got = 0;
-    if (dos::TryRead(file, buffer.data(), buffer.size(), &got) != dos::kOk) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    XXH3_128bits_update(&state, buffer.data(), got);
-  }
-  dos::Close(file);
-  if (!ok) return std::nullopt;
-  const XXH128_hash_t hash = XXH3_128bits_digest(&state);
-  return ContentHash{hash.high64, hash.low64};
-}
-
 }  // namespace
 
 FindQuery NamePattern(std::string_view pattern) {
@@ -193,8 +157,9 @@ bool DescriptionHasWords(const std::vector<std::string>& upper_words,
                          std::string_view description) {
   if (upper_words.empty()) return false;
   const std::string upper = UpperText(description);
-  return std::all_of(upper_words.begin(), upper_words.end(),
-                     [&](const std::string& word) { return ContainsUpper(upper, word); });
+  return std::all_of(upper_words.begin(), upper_words.end(), [&](const std::string& word) {
+    return upper.find(word) != std::string::npos;
+  });
 }
 
 FindResult FindEntries(const FindQuery& query, const SearchProgressFn& progress) {
@@ -341,34 +306,20 @@ DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
   };
   result.error = bbs::ForEachAreaList(walk.Make(begin, records));
 
-  // Only files that share their size with another can share their bytes.
-  std::unordered_map<int64_t, std::vector<size_t>> by_size;
-  for (size_t f = 0; f < files.size(); ++f) {
-    if (files[f].size > 0) by_size[files[f].size].push_back(f);
-  }
-  std::vector<size_t> candidates;
-  for (const auto& [size, same] : by_size) {
-    if (same.size() > 1) candidates.insert(candidates.end(), same.begin(), same.end());
-  }
-  std::sort(candidates.begin(), candidates.end());
+  std::vector<SizedFile> sized;
+  sized.reserve(files.size());
+  for (const DiskFile& file : files) sized.push_back({file.path, file.size});
   SearchProgress shown;
-  shown.files_total = static_cast<int64_t>(candidates.size());
-  std::map<std::pair<int64_t, ContentHash>, std::vector<size_t>> by_content;
-  for (size_t f : candidates) {
+  const SameBytesResult same = GroupSameBytes(sized, [&](int64_t done, int64_t total) {
+    shown.files_done = done;
+    shown.files_total = total;
     if (progress) progress(shown);
-    ++shown.files_done;
-    const std::optional<ContentHash> hash = HashFile(files[f].path);
-    if (!hash) {
-      ++result.unreadable;
-      continue;
-    }
-    ++result.compared;
-    by_content[{files[f].size, *hash}].push_back(f);
-  }
-  for (const auto& [key, same] : by_content) {
-    if (same.size() < 2) continue;
+  });
+  result.compared = same.compared;
+  result.unreadable = same.unreadable;
+  for (const std::vector<size_t>& same_files : same.groups) {
     DupeGroup group;
-    for (size_t f : same) {
+    for (size_t f : same_files) {
       for (EntryRef& ref : files[f].entries) group.entries.push_back(std::move(ref));
     }
     std::sort(group.entries.begin(), group.entries.end(), EntryBefore);
