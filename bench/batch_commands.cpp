@@ -25,45 +25,21 @@
 
 #include "bbs/helpers.h"
 #include "bbs/records.h"
+#include "bbs_files.h"
 #include "best_time.h"
-#include "support/process.h"
 
 namespace {
 
+using bench::AreaBytes;
+using bench::Bytes;
+using bench::Header;
 using bench::Median;
+using bench::Status;
 using bench::WriteFile;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kUploads = 1000, kRuns = 5;
-
-std::string Bytes(const auto& raw) {
-  return std::string(raw.begin(), raw.end());
-}
-
-std::string Status() {
-  bbs::StatusRecord status;
-  status.SysopName = "Sysop";
-  status.BbsVersion = "2.6d";
-  std::vector<uint8_t> bytes(bbs::kStatusRecordSize, 0);
-  bbs::EncodeStatusRecord(status, bytes.data());
-  return Bytes(bytes);
-}
-
-std::string AreaBytes(const std::string& name, const std::string& folder) {
-  bbs::AreaRecord area;
-  area.AreaName = name;
-  area.DirFileName = folder;
-  area.DownloadPath = "C:\\FILES\\" + folder + "\\";
-  area.UploadPath = "C:\\UPLOAD\\";
-  return Bytes(bbs::EncodeAreaRecord(area));
-}
-
-std::string Header(int count) {
-  bbs::FileEntry header = bbs::BlankFileEntry();
-  header.Blocks = static_cast<uint16_t>(count);
-  return Bytes(bbs::EncodeFileEntry(header));
-}
 
 // 200 areas A000..A199, each FILES\Annn\Annn.DIR with 1,000 entries in random order.
 std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) {
@@ -72,9 +48,7 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
   std::string fboards;
   std::vector<std::pair<fs::path, std::string>> lists;
   for (int a = 0; a < kAreas; ++a) {
-    char folder[8];
-    std::snprintf(folder, sizeof folder, "A%03d", a);
-    fboards += AreaBytes(std::string("Area ") + folder, folder);
+    const std::string folder = bench::AddNumberedArea(fboards, 'A', a);
     std::string dir = Header(kEntries);
     for (int i = 0; i < kEntries; ++i) {
       std::string base;
@@ -88,7 +62,7 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
       e.UploadDay = 3471;
       dir += Bytes(bbs::EncodeFileEntry(e));
     }
-    lists.emplace_back(root / "C" / "FILES" / folder / (std::string(folder) + ".DIR"), dir);
+    lists.emplace_back(root / "C" / "FILES" / folder / (folder + ".DIR"), dir);
   }
   WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
   WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", fboards);
@@ -96,22 +70,12 @@ std::vector<std::pair<fs::path, std::string>> SortFixture(const fs::path& root) 
 }
 
 double Time(const std::vector<std::string>& argv, int* status = nullptr) {
-  testing_support::Process p;
-  p.argv = argv;
-  p.stdout_path = "/dev/null";
-  const auto start = Clock::now();
-  const auto result = testing_support::RunProcess(p);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (status) *status = result.status;
-  return ms;
+  return bench::TimeProcess(argv, status);
 }
 
 void Report(const char* ours_name, const std::vector<double>& ours, const char* theirs_name,
             const std::vector<double>& theirs) {
-  const double a = Median(ours), b = Median(theirs);
-  std::printf("%s: %.1f ms (median of %d)\n", ours_name, a, kRuns);
-  std::printf("%s: %.1f ms (median of %d)\n", theirs_name, b, kRuns);
-  std::printf("ratio (ours / %s): %.2f\n\n", theirs_name, a / b);
+  bench::ReportRatio(ours_name, ours, theirs_name, theirs);
 }
 
 void BenchSort(const fs::path& root) {

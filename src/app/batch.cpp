@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/batch_report.h"
+#include "app/batch_search.h"
 #include "app/startup.h"
 #include "areas/missing_dir.h"
 #include "bbs/areas_data.h"
@@ -274,6 +275,9 @@ struct Progress {
 
 int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
   const std::string main_dir = FindBbs(options, bbs_dir);
+  if (options.command == Command::kFind || options.command == Command::kDupes) {
+    return RunSearchCommand(options, main_dir);
+  }
   const std::vector<int> chosen = ChosenAreas(options);
   const CommandWork& work =
       *std::find_if(std::begin(kWork), std::end(kWork),

@@ -56,8 +56,13 @@ std::string ErrorText(const AreaReport& area) {
          area.error_file;
 }
 
-// A code page 437 text, or with cp437 false a host path, whose bytes go out as they are.
-std::string JsonString(const std::string& text, bool cp437 = true) {
+void JsonCounts(const std::vector<std::pair<std::string, int64_t>>& counts, std::ostream& out) {
+  for (const auto& [name, value] : counts) out << ", " << JsonString(name) << ": " << value;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text, bool cp437) {
   std::string out = "\"";
   for (const char c : cp437 ? tui::Cp437ToUtf8(text) : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -74,12 +79,6 @@ std::string JsonString(const std::string& text, bool cp437 = true) {
   }
   return out + "\"";
 }
-
-void JsonCounts(const std::vector<std::pair<std::string, int64_t>>& counts, std::ostream& out) {
-  for (const auto& [name, value] : counts) out << ", " << JsonString(name) << ": " << value;
-}
-
-}  // namespace
 
 int BatchReport::Failed() const {
   int failed = 0;
@@ -103,8 +102,16 @@ std::vector<std::pair<std::string, int64_t>> BatchReport::Totals() const {
   return totals;
 }
 
+void WriteBbsLine(const std::string& bbs, const std::string& bbs_host, std::ostream& out) {
+  out << "BBS main directory " << tui::Cp437ToUtf8(bbs) << " (" << bbs_host << ")\n";
+}
+
+std::string BbsJsonFields(const std::string& bbs, const std::string& bbs_host) {
+  return "\"bbs\": " + JsonString(bbs) + ", \"bbs_host\": " + JsonString(bbs_host, false) + ", ";
+}
+
 void WritePlain(const BatchReport& report, std::ostream& out) {
-  out << "BBS main directory " << tui::Cp437ToUtf8(report.bbs) << " (" << report.bbs_host << ")\n";
+  WriteBbsLine(report.bbs, report.bbs_host, out);
   for (const AreaReport& a : report.areas) {
     out << tui::RightJustify(std::to_string(a.number), 4, ' ') << " " << tui::Cp437ToUtf8(a.name)
         << ": ";
@@ -131,9 +138,9 @@ void WritePlain(const BatchReport& report, std::ostream& out) {
 }
 
 void WriteJson(const BatchReport& report, std::ostream& out) {
-  out << "{\"command\": " << JsonString(report.command) << ", \"bbs\": " << JsonString(report.bbs)
-      << ", \"bbs_host\": " << JsonString(report.bbs_host, false)
-      << ", \"dry_run\": " << (report.dry_run ? "true" : "false") << ",\n \"areas\": [";
+  out << "{\"command\": " << JsonString(report.command) << ", "
+      << BbsJsonFields(report.bbs, report.bbs_host)
+      << "\"dry_run\": " << (report.dry_run ? "true" : "false") << ",\n \"areas\": [";
   for (size_t i = 0; i < report.areas.size(); ++i) {
     const AreaReport& a = report.areas[i];
     out << (i == 0 ? "\n" : ",\n") << "  {\"area\": " << a.number

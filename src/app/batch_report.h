@@ -37,6 +37,13 @@ struct BatchReport {
 };
 
 void WritePlain(const BatchReport& report, std::ostream& out);
+// The first line of every command's report: the BBS main directory worked on (DOS path,
+// then the host folder it stands for); and the same as the first JSON fields, ", " after.
+void WriteBbsLine(const std::string& bbs, const std::string& bbs_host, std::ostream& out);
+std::string BbsJsonFields(const std::string& bbs, const std::string& bbs_host);
+// A code page 437 text as a JSON string (quoted, UTF-8, escaped); with cp437 false a host
+// path, whose bytes go out as they are.
+std::string JsonString(const std::string& text, bool cp437 = true);
 void WriteJson(const BatchReport& report, std::ostream& out);
 
 }  // namespace app

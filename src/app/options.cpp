@@ -19,7 +19,10 @@ constexpr unsigned Bit(Command c) {
 constexpr unsigned kScreen = Bit(Command::kNone);
 constexpr unsigned kWriters = Bit(Command::kSort) | Bit(Command::kLost) | Bit(Command::kImport) |
                               Bit(Command::kExport) | Bit(Command::kCheck);
-constexpr unsigned kCommands = kWriters | Bit(Command::kAreas);
+constexpr unsigned kSearches = Bit(Command::kFind) | Bit(Command::kDupes);
+// The commands that work area by area (the searches always read every area).
+constexpr unsigned kAreaCommands = kWriters | Bit(Command::kAreas);
+constexpr unsigned kCommands = kAreaCommands | kSearches;
 constexpr unsigned kAnywhere = kScreen | kCommands;
 
 struct CommandRow {
@@ -39,6 +42,10 @@ constexpr CommandRow kCommandRows[] = {
     {Command::kExport, "export", "", "write FILES.BBS from the list", true},
     {Command::kCheck, "check", " [--create]",
      "refresh every header; report (or create) missing .DIR files", false},
+    {Command::kFind, "find", " PATTERN | --text WORD...",
+     "entries of every area by name (* and ?) or description words", false},
+    {Command::kDupes, "dupes", " [--content]",
+     "entries that share a name, or files that share their bytes", false},
 };
 
 struct KeyName {
@@ -127,9 +134,9 @@ const OptionRow kOptionRows[] = {
     {"--keys", "", Takes::kNothing, kScreen,
      "show the key code of every key and mouse action (Esc twice leaves).",
      [](Options& o, const std::string&) { o.keys = true; }},
-    {"--area", "N", Takes::kValue, kCommands,
+    {"--area", "N", Takes::kValue, kAreaCommands,
      "work on area N, as the area list numbers it; repeatable.", AddArea},
-    {"--all", "", Takes::kNothing, kCommands, "work on every area.",
+    {"--all", "", Takes::kNothing, kAreaCommands, "work on every area.",
      [](Options& o, const std::string&) { o.all = true; }},
     {"--key", "K", Takes::kValue, Bit(Command::kSort),
      "sort key: name description size date downloads uploader (or\n"
@@ -142,6 +149,12 @@ const OptionRow kOptionRows[] = {
      "create a .DIR file (one entry for FILES.BBS) where none is or it\n"
      "holds no entry, and the missing folders of the areas.",
      [](Options& o, const std::string&) { o.create = true; }},
+    {"--text", "", Takes::kNothing, Bit(Command::kFind),
+     "find entries whose description holds every word given (any case).",
+     [](Options& o, const std::string&) { o.text = true; }},
+    {"--content", "", Takes::kNothing, Bit(Command::kDupes),
+     "files whose bytes are the same, whatever their names.",
+     [](Options& o, const std::string&) { o.content = true; }},
     {"--dry-run", "", Takes::kNothing, kWriters, "report what would change, and change nothing.",
      [](Options& o, const std::string&) { o.dry_run = true; }},
     {"--json", "", Takes::kNothing, kCommands,
@@ -260,6 +273,8 @@ Options ParseCommandLine(int argc, char** argv) {
     if (arg.size() < 2 || arg[0] != '-') {
       if (const CommandRow* row = FindCommand(arg); row && options.command == Command::kNone) {
         options.command = row->command;
+      } else if (options.command == Command::kFind) {
+        options.find.push_back(arg);
       } else if (options.command == Command::kNone && MistypedCommand(arg)) {
         const std::string rest = ", and no folder of that name here (see morvel --help)";
         CommandLineError("unknown command " + arg + rest);
@@ -298,6 +313,13 @@ Options ParseCommandLine(int argc, char** argv) {
   if (!options.areas.empty() && options.all) CommandLineError("give --area N or --all, not both");
   if (command.needs_scope && options.areas.empty() && !options.all) {
     CommandLineError(std::string(command.name) + " needs --area N or --all");
+  }
+  if (options.command == Command::kFind && options.find.empty()) {
+    CommandLineError(options.text ? "find --text needs at least one WORD"
+                                  : "find needs a PATTERN (a name, * and ? as wildcards)");
+  }
+  if (options.command == Command::kFind && !options.text && options.find.size() > 1) {
+    CommandLineError("find takes one PATTERN (quote it; use --text for words)");
   }
   if (options.command == Command::kSort && !options.key_given) {
     CommandLineError("sort needs --key K (one of: " + KeyWords() + ")");

@@ -13,7 +13,7 @@ namespace app {
 constexpr const char* kVersion = "1.0";
 
 // The batch commands; kNone is the full-screen run.
-enum class Command { kNone, kAreas, kSort, kLost, kImport, kExport, kCheck };
+enum class Command { kNone, kAreas, kSort, kLost, kImport, kExport, kCheck, kFind, kDupes };
 
 struct Options {
   std::vector<std::string> drives;
@@ -33,6 +33,9 @@ struct Options {
   bool key_given = false;
   bool descending = false;
   bool create = false;
+  std::vector<std::string> find;  // find: the pattern, or with --text the words
+  bool text = false;
+  bool content = false;
 };
 
 // Reads the command line. --help and --version print and end the program (0); a mistake

@@ -7,6 +7,7 @@
 #include "areas/totals.h"
 #include "bbs/areas_data.h"
 #include "filelist/editor.h"
+#include "filelist/find_screen.h"
 #include "filelist/sort.h"
 #include "fileops/data_screens.h"
 #include "tui/picklist.h"
@@ -39,7 +40,7 @@ void DrawTitleAndKeyBar() {
                   {{5, "Sort"},
                    {15, "Tots"},
                    {25, "Spac"},
-                   {35, "    "},
+                   {35, "Dupe"},
                    {45, "    "},
                    {55, "    "},
                    {65, "Chek"},
@@ -110,6 +111,12 @@ constexpr AreaKey kAreaKeys[] = {
     {key::F3,
      {"F3", "free space and size of every drive"},
      [](const bbs::AreaRef&) { ShowDriveInfo(); }},
+    {key::F5,
+     {"F5", "duplicates: entries of one name, or files of the same bytes"},
+     [](const bbs::AreaRef&) { filelist::DuplicatesScreen(); }},
+    {key::AltF,
+     {"Alt-F", "find a file in every area by name or description words"},
+     [](const bbs::AreaRef&) { filelist::FindScreen(); }},
     {key::F9,
      {"F9", "make the .DIR files that areas lack"},
      [](const bbs::AreaRef&) { CreateMissingDirFiles(); }},
@@ -126,6 +133,7 @@ tui::PickList AreaPickList() {
   list.Help = tui::HelpOf(kAreaKeys);
   list.HelpTitle = "Area List Keys";
   list.DrawFrame = DrawFrame;
+  list.RowName = [](int32_t index) { return AreaNameOf(bbs::AreaTable[index - 1].text); };
   list.DrawRow = DrawRow;
   list.DrawScrollMarks = DrawScrollMarks;
   return list;

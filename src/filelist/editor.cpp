@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/disk_listing.h"
+#include "filelist/find_screen.h"
 #include "filelist/load.h"
 #include "filelist/sort.h"
-#include "fileops/picker.h"
-#include "fileops/remove.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/picker.h"
+#include "fileops/remove.h"
 #include "tui/key_help.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -239,6 +241,11 @@ constexpr Operation kOperations[] = {
      false,
      false,
      [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
+    {key::AltF,
+     {"Alt-F", "find a file in every area by name or description words"},
+     false,
+     false,
+     [](const Selection&) { FindScreen(); }},
 };
 
 // The keys that leave the list for the area list.
@@ -257,6 +264,24 @@ std::vector<tui::KeyHelp> FileListHelp() {
     help.insert(help.end(), more.begin(), more.end());
   }
   return help;
+}
+
+std::string EntryName(int32_t index) {
+  return bbs::RemoveSpaces(FileList[index - 1].substr(0, 12));
+}
+
+// The row to start on: `start` while it still holds the entry named, else that entry
+// wherever it went.
+int32_t StartRow(int32_t start, const std::string& name) {
+  const auto rows = static_cast<int32_t>(FileList.size());
+  const auto named = [&](int32_t i) {
+    return bbs::DiskName(FileList[i - 1].substr(0, 12)) == name;
+  };
+  if (name.empty() || (start >= 1 && start <= rows && named(start))) return start;
+  for (int32_t i = 1; i <= rows; ++i) {
+    if (named(i)) return i;
+  }
+  return start;
 }
 
 }  // namespace
@@ -280,6 +305,7 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.DrawScrollMarks = DrawScrollMarks;
   list.BeforeKey = [&marks](const tui::PickList& l) { DrawCounters(l, marks); };
   list.OtherKey = [&marks](tui::PickList& l, KeyCode code) { return MarkKey(l, code, marks); };
+  list.RowName = EntryName;
   DrawKeyBar();
   DrawStatusLine();
   const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(FileList.size()));
@@ -288,12 +314,13 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.DrawRow = nullptr;
   list.BeforeKey = nullptr;
   list.OtherKey = nullptr;
+  list.RowName = nullptr;
   return result;
 }
 
-void EditFileList(const bbs::AreaRef& area) {
+void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& start_name) {
   tui::PickList list;
-  for (;;) {
+  for (bool first = true;; first = false) {
     FileList.clear();
     tui::SetListFieldSettings();
     tui::ShowTitleScreen();
@@ -301,10 +328,11 @@ void EditFileList(const bbs::AreaRef& area) {
     tui::ClearWorkArea();
     LoadFileList(area);
     tui::DrawBackgroundPattern();
+    if (first) list.TopIndex = list.CurrentIndex = StartRow(start, start_name);
     const tui::PickResult result = FileListScreen(area, list);
     Selection selection{area, result.index, ""};
     if (result.index != 0) {
-      selection.name = bbs::RemoveSpaces(FileList[result.index - 1].substr(0, 12));
+      selection.name = EntryName(result.index);
     }
     FileList.clear();
     FileList.shrink_to_fit();

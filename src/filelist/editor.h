@@ -10,8 +10,9 @@
 namespace filelist {
 
 // Runs the editor, reloading the list after every operation, until Esc or the right
-// mouse button.
-void EditFileList(const bbs::AreaRef& area);
+// mouse button. It starts on entry `start` (from 1), or, when that entry is no longer
+// named `start_name` (the list changed meanwhile), on the first entry that is.
+void EditFileList(const bbs::AreaRef& area, int32_t start = 1, const std::string& start_name = "");
 
 // One showing of the loaded FileList, starting from the position in `list`; returns the
 // key that ended it and the highlighted index (0 for an empty list).

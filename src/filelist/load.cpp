@@ -1,11 +1,10 @@
 #include "filelist/load.h"
 
 #include <algorithm>
-#include <cctype>
-#include <unordered_map>
 
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
+#include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
@@ -37,37 +36,6 @@ std::string ReadingText(const bbs::AreaRecord& area, const std::string& dir_path
   std::string text = "Reading " + dir_path;
   if (area.IsMarked()) text += " and Filesizes from CD...";
   return text;
-}
-
-// The sizes of the files in the area's download folder by their DOS names, from one read
-// of the folder: the load then sizes every entry in memory instead of opening its file.
-struct FolderSizes {
-  std::string folder;
-  std::unordered_map<std::string, int64_t> by_name;
-};
-
-FolderSizes ReadFolderSizes(const std::string& folder) {
-  FolderSizes sizes{folder, {}};
-  std::vector<dos::SearchRec> found;
-  if (dos::FindFiles(folder + "*.*", 0, found) != dos::kOk) return sizes;
-  sizes.by_name.reserve(found.size());
-  for (dos::SearchRec& rec : found) sizes.by_name.emplace(std::move(rec.name), rec.size);
-  return sizes;
-}
-
-// What opening the entry's file would give: its length, or -1. A stored name reads as the
-// file system reads it (spaces ignored, trailing dots dropped); a name the search cannot
-// answer for exactly (lower-case letters, which a lookup matches by spelling first, or no
-// 8.3 form) is opened as before.
-int64_t SizeOfEntry(const FolderSizes& sizes, const std::string& file_name) {
-  std::string name = bbs::RemoveSpaces(file_name);
-  while (!name.empty() && name.back() == '.') name.pop_back();
-  const bool plain = dos::IsValid83(name) && std::none_of(name.begin(), name.end(), [](char c) {
-                       return std::islower(static_cast<unsigned char>(c));
-                     });
-  if (!plain) return bbs::FileSizeOf(sizes.folder + file_name);
-  const auto it = sizes.by_name.find(name);
-  return it == sizes.by_name.end() ? -1 : it->second;
 }
 
 }  // namespace
@@ -121,7 +89,7 @@ void LoadFileList(const bbs::AreaRef& area) {
     ShowLoadFailure(error);
     return;
   }
-  const FolderSizes sizes = ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
+  const bbs::FolderSizes sizes = bbs::ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
   const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
   FileList.reserve(entries);
   std::vector<uint8_t> chunk;
@@ -130,7 +98,7 @@ void LoadFileList(const bbs::AreaRef& area) {
     const int32_t got = bbs::ReadRecordBytes(dir, 1 + done, want, chunk);
     for (int32_t i = 0; i < got; ++i) {
       const bbs::FileEntry entry = bbs::DecodeFileEntry(&chunk[i * bbs::kFileEntrySize]);
-      FileList.push_back(FileListRow(entry, SizeOfEntry(sizes, entry.FileName)));
+      FileList.push_back(FileListRow(entry, bbs::SizeOfEntry(sizes, entry.FileName)));
       tui::WriteAt(45, 15, 15, 1, std::to_string(FileList.size()));
     }
     // A file cut short while it was read ends the list at its last whole record.

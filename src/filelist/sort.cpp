@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bbs/area_walk.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
@@ -165,8 +166,7 @@ bool IsBlankAreaRecord(const bbs::AreaRecord& area) {
 }
 
 bool MeansNoFile(int dos_error) {
-  return dos_error == dos::kFileNotFound || dos_error == dos::kPathNotFound ||
-         dos_error == dos::kInvalidDrive;
+  return bbs::MeansNoFile(dos_error);
 }
 
 SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request) {

@@ -17,7 +17,7 @@ namespace key {
 constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
 constexpr KeyCode MouseUp = 128, MouseDown = 129, MouseLeft = 130, MouseRight = 131;
 constexpr KeyCode RightButton = 132, LeftButton = 133;
-constexpr KeyCode AltNine = 134, CtrlPgUp = 138, ShiftTab = 143, AltD = 160, AltH = 163;
+constexpr KeyCode AltNine = 134, CtrlPgUp = 138, ShiftTab = 143, AltD = 160, AltF = 161, AltH = 163;
 constexpr KeyCode F1 = 187, F2 = 188, F3 = 189, F4 = 190, F5 = 191, F6 = 192, F7 = 193, F8 = 194,
                   F9 = 195, F10 = 196;
 constexpr KeyCode Home = 199, Up = 200, PgUp = 201, Left = 203, Right = 205, End = 207, Down = 208,

@@ -1,6 +1,8 @@
 #include "tui/picklist.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <optional>
 
 #include "tui/field.h"
@@ -218,7 +220,81 @@ bool Move(PickList& list, KeyCode key) {
   }
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::function<int64_t()>& TypeAheadClock() {
+  static std::function<int64_t()> clock = SteadyMs;
+  return clock;
+}
+
+bool StartsWithIgnoringCase(std::string_view name, std::string_view upper_prefix) {
+  if (name.size() < upper_prefix.size()) return false;
+  for (size_t i = 0; i < upper_prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) !=
+        static_cast<unsigned char>(upper_prefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first row from `from` on (round past the end) whose name starts with the prefix; 0
+// when none does.
+int32_t FindRow(const PickList& list, std::string_view prefix, int32_t from) {
+  for (int32_t k = 0; k < list.Count; ++k) {
+    const int32_t index = (from - 1 + k) % list.Count + 1;
+    if (StartsWithIgnoringCase(list.RowName(index), prefix)) return index;
+  }
+  return 0;
+}
+
+// Highlights a row, scrolling only when it lies off the page.
+void MoveTo(PickList& list, int32_t index) {
+  if (index == list.CurrentIndex) return;
+  if (index >= list.TopIndex && index < list.TopIndex + list.PageRows) {
+    MoveWithinPage(list, index);
+    return;
+  }
+  list.CurrentIndex = index;
+  list.TopIndex = std::min(index, std::max<int32_t>(1, list.Count - (list.PageRows - 1)));
+  DrawPage(list);
+}
+
 }  // namespace
+
+void SetTypeAheadClock(std::function<int64_t()> clock) {
+  TypeAheadClock() = clock ? std::move(clock) : SteadyMs;
+}
+
+bool TypeAhead(PickList& list, KeyCode key) {
+  if (!list.RowName || list.Count == 0 || key < key::Space || key > '~') return false;
+  const int64_t now = TypeAheadClock()();
+  const bool going_on =
+      !list.Typed.empty() && list.TypedAtMs >= 0 && now - list.TypedAtMs < kTypeAheadMs;
+  if (key == key::Space && (list.OtherKey || !going_on)) return false;
+  list.TypedAtMs = now;
+  const char c = static_cast<char>(std::toupper(key));
+  if (!going_on) {
+    list.PreviousTyped = list.Typed;
+    list.Typed.clear();
+    list.TypedFrom = list.CurrentIndex;
+  }
+  const std::string wanted = list.Typed + c;
+  // Typing the last prefix again looks on from the row it found.
+  const bool again = !list.PreviousTyped.empty() && list.PreviousTyped.starts_with(wanted);
+  int32_t found = FindRow(list, wanted, again ? list.TypedFrom + 1 : 1);
+  if (found == 0 && wanted.find_first_not_of(c) == std::string::npos) {
+    found = FindRow(list, std::string(1, c), list.CurrentIndex + 1);
+  }
+  if (found == 0) return true;
+  list.Typed = wanted;
+  MoveTo(list, found);
+  return true;
+}
 
 int RowOnScreen(const PickList& list, int32_t index) {
   return list.Top + 1 + static_cast<int>(index - list.TopIndex);
@@ -273,6 +349,7 @@ PickResult RunPickList(PickList& list, int32_t count) {
     }
     if (key == key::Esc || key == key::RightButton) return result;
     if (count != 0 && Move(list, key)) continue;
+    if (TypeAhead(list, key)) continue;
     if (!list.OtherKey) continue;
     switch (list.OtherKey(list, key)) {
       case KeyOutcome::kEnd:

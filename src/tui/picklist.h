@@ -48,6 +48,9 @@ struct PickList {
   std::function<void(const PickList&)> BeforeKey;
   // Keys that are neither ending keys nor movement keys.
   std::function<KeyOutcome(PickList&, tui::KeyCode)> OtherKey;
+  // The name a row is found by when the user types it (type-ahead); a list without it
+  // gives printable keys to OtherKey as before.
+  std::function<std::string(int32_t index)> RowName;
 
   // ---- Position (kept by the screen between runs) ----
   int32_t TopIndex = 1;
@@ -58,6 +61,12 @@ struct PickList {
   int PageRows = 0;
   int Left = 0, Right = 0, Top = 0, Bottom = 0;
   bool Scrollable = false;
+
+  // ---- Type-ahead (kept between runs, so a reload does not cut a name being typed) ----
+  std::string Typed;          // the prefix typed so far, upper case
+  std::string PreviousTyped;  // the prefix typed before the last pause
+  int32_t TypedFrom = 0;      // the highlighted row when the prefix began
+  int64_t TypedAtMs = -1;
 };
 
 struct PickResult {
@@ -82,6 +91,19 @@ bool Chooses(std::span<const EndKey> keys, tui::KeyCode key);
 // handler) ends it. A list of no rows shows its frame and only waits for an ending key;
 // its result index is 0.
 PickResult RunPickList(PickList& list, int32_t count);
+
+// Type-ahead: printable keys (Space only where the screen has no keys of its own, since
+// marking lists use it) typed less than kTypeAheadMs apart form a prefix, and the highlight
+// goes to the first row whose RowName starts with it, ignoring case. The same prefix typed
+// again, or one letter repeated, goes on to the next such row. A key that would leave no
+// row matching is not added to the prefix.
+constexpr int64_t kTypeAheadMs = 1000;
+// The clock type-ahead measures the pause with (milliseconds); tests set their own, and
+// nullptr puts the steady clock back.
+void SetTypeAheadClock(std::function<int64_t()> clock);
+// Moves the highlight as a typed key asks (the page redrawn); false when the key is not
+// one type-ahead takes.
+bool TypeAhead(PickList& list, KeyCode key);
 
 // Pieces the screens use from their callbacks.
 int RowOnScreen(const PickList& list, int32_t index);

@@ -82,10 +82,10 @@ TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
 
 TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
   WriteAreas(5);
-  // Totals (left with Esc), drive space and system information (a key each), then keys
-  // that do nothing here.
-  tui::ScriptKeys({key::Down, key::F2, key::Esc, key::F3, 'x', key::F10, 'x', key::F5, key::F7,
-                   key::F8, 'x', key::Down, key::Esc});
+  // Totals (left with Esc), drive space and system information (a key each), the
+  // duplicates' question (left with Esc), then keys that do nothing here.
+  tui::ScriptKeys({key::Down, key::F2, key::Esc, key::F3, 'x', key::F10, 'x', key::F5, key::Esc,
+                   key::F7, key::F8, 'x', key::Down, key::Esc});
   AreaListScreen();
   EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);
@@ -171,6 +171,8 @@ TEST_F(AreaListTest, HelpShowsTheKeysAndReturns) {
         {"F1", "sort every area's file list"},
         {"F2", "area totals: the files of every area"},
         {"F3", "free space and size of every drive"},
+        {"F5", "duplicates: entries of one name, or files of the same bytes"},
+        {"Alt-F", "find a file in every area by name or description words"},
         {"F9", "make the .DIR files that areas lack"},
         {"F10", "system information"},
         {"Esc", "leave MORVEL"},

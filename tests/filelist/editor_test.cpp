@@ -265,6 +265,7 @@ TEST_F(FileListEditorTest, HelpShowsTheKeysAndReturns) {
       {"F8", "FILES.BBS: fill descriptions from it, or write it anew"},
       {"F9", "add the folder's files that the list lacks"},
       {"F10", "list what lies in the area's folder"},
+      {"Alt-F", "find a file in every area by name or description words"},
       {"Space", "mark or unmark the entry"},
       {"Ins", "mark every entry"},
       {"Del", "clear every mark"},

@@ -305,5 +305,80 @@ TEST_F(PickListTest, HelpOfABareList) {
   EXPECT_EQ(testing_support::HelpBoxLines(shown[1]).size(), 4u);  // movement and help
 }
 
+// Typed keys, each with the pause before it in milliseconds, then Enter; the clock moves
+// as each key is read.
+struct Typed {
+  KeyCode key;
+  int64_t pause_ms = 0;
+};
+
+PickResult RunTyped(Fixture& f, int32_t count, const std::vector<Typed>& keys) {
+  std::vector<int64_t> times;
+  int64_t now = 10'000;
+  for (const Typed& t : keys) times.push_back(now += t.pause_ms);
+  size_t read = 0;
+  int64_t clock = 0;
+  tui::KeyFilterHook = [&](KeyCode&) { clock = read < times.size() ? times[read++] : clock; };
+  SetTypeAheadClock([&] { return clock; });
+  for (const Typed& t : keys) tui::ScriptKeys({t.key});
+  tui::ScriptKeys({key::Enter});
+  const PickResult r = RunPickList(f.list, count);
+  tui::KeyFilterHook = nullptr;
+  SetTypeAheadClock(nullptr);
+  return r;
+}
+
+TEST_F(PickListTest, TypeAheadFindsRowsByTheirNames) {
+  const std::vector<std::string> names = {"ALPHA.ZIP", "BETA.ZIP",   "BRAVO.ZIP",
+                                          "CHARLIE",   "bravo2.arj", "DELTA ONE"};
+  struct Case {
+    const char* what;
+    std::vector<Typed> keys;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"one letter: the first row with it", {{'b'}}, 2},
+      {"letters typed together make one name", {{'b'}, {'r', 300}}, 3},
+      {"any case", {{'B'}, {'R'}, {'A'}, {'V'}, {'O'}, {'2'}}, 5},
+      {"a letter after a pause starts a new name", {{'b'}, {'c', 1500}}, 4},
+      {"the same letter again goes on", {{'b'}, {'b'}, {'b'}}, 5},
+      {"the same letter after a pause goes on", {{'b'}, {'b', 1500}}, 3},
+      {"the same name typed again goes on", {{'b'}, {'r'}, {'b', 1500}, {'r'}}, 5},
+      {"a letter that finds nothing is not kept", {{'b'}, {'x'}, {'r'}}, 3},
+      {"nothing found: the highlight stays", {{'z'}}, 1},
+      {"a blank inside a name (the list has no keys of its own)",
+       {{'d'}, {'e'}, {'l'}, {'t'}, {'a'}, {key::Space}, {'o'}},
+       6},
+  };
+  for (const Case& c : cases) {
+    Fixture f(1, 1);
+    f.list.AcceptKeys = {key::Enter};
+    f.list.RowName = [&names](int32_t index) { return names[index - 1]; };
+    EXPECT_EQ(RunTyped(f, 6, c.keys).index, c.want) << c.what;
+  }
+}
+
+TEST_F(PickListTest, TypeAheadLeavesTheListsOwnKeysAlone) {
+  Fixture f(1, 1);
+  f.list.RowName = [](int32_t index) { return "ROW" + std::to_string(1000 + index); };
+  std::vector<KeyCode> own;
+  f.list.OtherKey = [&own](PickList&, KeyCode code) {
+    own.push_back(code);
+    return KeyOutcome::kIgnored;
+  };
+  // 'A' ends this list; Space is the list's own even in the middle of a name.
+  const PickResult ended = RunTyped(f, 100, {{'r'}, {'o'}, {'w'}, {key::Space}, {'1'}, {'A'}});
+  EXPECT_EQ(ended.key, 'A');
+  EXPECT_EQ(own, std::vector<KeyCode>{key::Space});
+  // A row off the page is brought onto it.
+  Fixture g(1, 1);
+  g.list.RowName = f.list.RowName;
+  EXPECT_EQ(tui::ScriptLeft(), 1u);  // the Enter after 'A'
+  tui::UseHeadless();
+  EXPECT_EQ(RunTyped(g, 100, {{'r'}, {'o'}, {'w'}, {'1'}, {'0'}, {'5'}, {'0'}}).index, 50);
+  EXPECT_EQ(IndexOnRow(3), 50);
+  EXPECT_EQ(tui::CellAt(4, 3).attr, tui::Attr(14, 4));
+}
+
 }  // namespace
 }  // namespace tui
