@@ -21,6 +21,7 @@
 #include "bbs/state.h"
 #include "best_time.h"
 #include "dos/dos.h"
+#include "fileops/entry_ops.h"
 #include "fileops/data_screens.h"
 #include "fileops/remove.h"
 #include "support/process.h"
@@ -81,9 +82,9 @@ void RemoveOneEntry(const fs::path& root) {
   for (int run = 0; run < kRuns; ++run) {
     std::ofstream(dir_file, std::ios::binary | std::ios::trunc) << list;
     ours.push_back(TimeMs([] {
-      fileops::ReadWorkingEntry(kEntries / 2);
-      fileops::DropDirEntry(kEntries / 2, 13);
-      fileops::RefreshDirHeader(bbs::CurrentArea);
+      fileops::OpsRequest request;
+      request.records = {kEntries / 2};
+      fileops::RemoveEntriesCore(bbs::CurrentArea, request);
     }));
     const std::string target = (root / "COPY.DIR").string();
     cps.push_back(TimeMs([&] { Run({"cp", dir_file.string(), target}); }));

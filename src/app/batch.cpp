@@ -9,6 +9,7 @@
 #include "app/batch_report.h"
 #include "app/startup.h"
 #include "areas/missing_dir.h"
+#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
@@ -38,12 +39,8 @@ void Fail(AreaReport& report, int error, const std::string& file) {
 // download folder, FILES.BBS. Opens nothing for writing and makes no folder.
 void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
   int64_t entries = 0;
-  dos::File file;
-  const int error = bbs::OpenForReading(report.dir, file);
-  if (error == dos::kOk) {
-    entries = std::max<int64_t>(dos::Size(file) / bbs::kFileEntrySize - 1, 0);
-    dos::Close(file);
-  } else if (!filelist::MeansNoFile(error)) {
+  const int error = bbs::CountEntries(area, entries);
+  if (error != dos::kOk && !bbs::MeansNoFile(error)) {
     return Fail(report, error, report.dir);
   }
   report.counts.emplace_back("entries", entries);
@@ -89,7 +86,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
   } else if (wants_new) {
     report.notes.push_back(check.open_error != 0 ? "no .DIR file" : "no entries");
   }
-  report.counts = {{"entries", std::max(check.records - 1, 0)},
+  report.counts = {{"entries", bbs::EntriesOf(check.records)},
                    {"headers", check.header_fixed ? 1 : 0},
                    {"created", created}};
 }
@@ -97,7 +94,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
 // A missing list is a note, as for the sort: there is nothing to add to, fill or write out
 // (and FILES.BBS is not emptied for it); making lists is what check --create is for.
 bool NoList(int error, AreaReport& report) {
-  if (!filelist::MeansNoFile(error)) return false;
+  if (!bbs::MeansNoFile(error)) return false;
   report.notes.push_back("no .DIR file");
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
@@ -99,7 +100,7 @@ void WalkArea(const bbs::AreaRecord& area) {
 }  // namespace
 
 bool ListCheck::WantsNewList() const {
-  return records <= 1 && (open_error == 0 || filelist::MeansNoFile(open_error));
+  return records <= 1 && (open_error == 0 || bbs::MeansNoFile(open_error));
 }
 
 ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
@@ -139,13 +140,8 @@ void CreateMissingDirFiles() {
   tui::UseBlueQuestionSettings(9, 3);
   if (!AskYes(10, 13, "Want to create new .DIR files in Areas without them? ")) return;
 
-  int error = 0;
-  const int32_t count = bbs::AreaRecordCount(&error);
-  if (count < 0) NoFboards();
-  for (int32_t record = 0; record < count; ++record) {
-    bbs::AreaRecord area;
-    if (!bbs::ReadAreaRecord(record, area) || filelist::IsBlankAreaRecord(area)) continue;
-    WalkArea(area);
+  if (bbs::WalkAreas([](const bbs::AreaVisit& visit) { WalkArea(visit.area); }) != dos::kOk) {
+    NoFboards();
   }
 }
 

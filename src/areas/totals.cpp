@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
@@ -38,11 +39,8 @@ constexpr int kDetailLeft = 52, kDetailTop = 10, kDetailRight = 79, kDetailBotto
 // never below 0; -1 when the file cannot be opened. Only the length is read, so a list
 // on a read-only disk counts too.
 int64_t DirEntryCount(const bbs::AreaRecord& area) {
-  dos::File file;
-  if (bbs::OpenForReading(bbs::DirFilePath(area), file) != dos::kOk) return -1;
-  const int64_t records = dos::Size(file) / static_cast<int64_t>(bbs::kFileEntrySize);
-  dos::Close(file);
-  return records > 0 ? records - 1 : 0;
+  int64_t entries = 0;
+  return bbs::CountEntries(area, entries) == dos::kOk ? entries : -1;
 }
 
 std::string CountText(int64_t count) {

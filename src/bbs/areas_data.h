@@ -30,9 +30,8 @@ struct AreaRef {
 // Fills AreaTable from FBOARDS.DAT in FboardsDirectory; a trailing partial record is
 // ignored. Returns a DOS error (the table is left empty) when the file cannot be opened.
 int ReadAreaTable();
-// Calls `each` for every used record of FBOARDS.DAT in file order, with its record
-// position; a trailing partial record is left out. Returns a DOS error (and calls nothing)
-// when the file cannot be opened.
+// Calls `each` for every record of FBOARDS.DAT with a name (the area list's rows) in file
+// order, with its record position: WalkAreas (bbs/list_image.h) narrowed to them.
 int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each);
 // The 76-character row for area number n.
 std::string AreaRowText(int number, const AreaRecord& area);

@@ -6,6 +6,7 @@
 #include <array>
 #include <set>
 
+#include "bbs/list_image.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
@@ -86,7 +87,7 @@ void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colo
 // error is the DOS error of the open, 0 for an entry that is not in the list. A list that
 // is there but cannot be written (a read-only file or medium) is not "not found".
 void NotFound(const std::string& dir_path, int error, int row, int fg, int bg) {
-  const bool cannot_write = error != 0 && !MeansNoFile(error);
+  const bool cannot_write = error != 0 && !bbs::MeansNoFile(error);
   tui::WriteCentred(row, fg, bg,
                     cannot_write ? dir_path + " cannot be written - error " + std::to_string(error)
                                  : dir_path + " not found, exiting");
@@ -257,6 +258,42 @@ void EditCurrentField() {
   }
 }
 
+SaveResult SaveEntryCore(const std::string& dir_path, int32_t index,
+                         const bbs::FileEntry& original, const bbs::FileEntry& edited,
+                         const bbs::FileEntry* header,
+                         const std::function<void(const bbs::FileEntry&)>& saved_entry) {
+  SaveResult result;
+  bbs::DirFile dir;
+  if (result.error = bbs::OpenDirFile(dir_path, dir); result.error != 0) return result;
+  bool same = true;
+  result.error = bbs::UpdateRecord(dir, index, [&](bbs::FileEntry& entry) {
+    // A record that holds another entry by now (the list was compacted meanwhile) is left
+    // as it is: the edits belong to the entry that was read.
+    same = entry.FileName == original.FileName;
+    if (!same) return;
+    entry = MergeEdits(original, edited, entry);
+    result.saved = entry;
+  });
+  if (result.error == dos::kReadFault || !same) {
+    bbs::CloseDirFile(dir);
+    result.error = 0;
+    result.not_found = true;
+    return result;
+  }
+  if (result.error == 0) {
+    if (saved_entry) saved_entry(result.saved);
+    std::vector<uint8_t> own;
+    bbs::FileEntry list_header;
+    if (!header && bbs::ReadRecordBytes(dir, 0, 1, own) == 1) {
+      list_header = bbs::DecodeFileEntry(own.data());
+    }
+    result.error = bbs::AppendRecords(dir, {}, header ? *header : list_header).error;
+  }
+  result.write_failed = result.error != 0;
+  bbs::CloseDirFile(dir);
+  return result;
+}
+
 void EditFileRecord(const std::string& dir_path, int32_t index) {
   SetEditSettings(false, {14, 1}, {15, 1});
 
@@ -298,21 +335,21 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
-    NotFound(dir_path, error, 14, 11, 1);
+  const SaveResult saved = SaveEntryCore(
+      dir_path, index, original, bbs::WorkingRecord, &bbs::WorkingRecord,
+      [](const bbs::FileEntry& entry) { bbs::WorkingRecord = entry; });
+  if (saved.error != 0 && !saved.write_failed) {
+    NotFound(dir_path, saved.error, 14, 11, 1);
     return;
   }
-  if (index > bbs::RecordCount(dir) - 1) {
-    // The list was shortened while the entry was being edited: writing it past the new
-    // end would fill the gap with records of zeros.
-    bbs::CloseDirFile(dir);
+  if (saved.not_found) {
+    // The list was shortened while the entry was being edited (or its record holds
+    // another entry by now): nothing is written over it.
     NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
-  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, bbs::ReadRecord(dir, index));
-  bbs::WriteRecord(dir, index, bbs::WorkingRecord);
-  bbs::WriteWorkingHeader(dir);
-  bbs::CloseDirFile(dir);
+  // The screen decides: a list that could not be written ends the run, as it always has.
+  if (saved.write_failed) dos::FatalDiskError(saved.error, dir_path);
   tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "bbs/list_image.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
@@ -122,7 +123,7 @@ void LoadFileList(const bbs::AreaRef& area) {
     return;
   }
   const FolderSizes sizes = ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
-  const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
+  const int32_t entries = static_cast<int32_t>(bbs::EntriesOf(bbs::RecordCount(dir)));
   FileList.reserve(entries);
   std::vector<uint8_t> chunk;
   for (int32_t done = 0; done < entries;) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
-#include "fileops/dir_image.h"
 #include "fileops/files_bbs.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -19,9 +19,9 @@ namespace fileops {
 namespace {
 
 void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
-  const std::vector<uint8_t> image = ReadDirImage(dir);
-  for (int32_t record = 1; record < ImageRecords(image); ++record) {
-    listed.names.insert(FilesBbsKey(ImageEntry(image, record).FileName));
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
+  for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
+    listed.names.insert(FilesBbsKey(bbs::ImageEntry(image, record).FileName));
   }
 }
 
@@ -51,7 +51,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
 
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
   bbs::DirFile dir;
-  if (int error = OpenDirForRun(area, true, dir); error != dos::kOk) return error;
+  if (int error = bbs::OpenDirForRun(area, true, dir); error != dos::kOk) return error;
   ReadNamesFrom(dir, listed);
   bbs::CloseDirFile(dir);
   return dos::kOk;
@@ -83,7 +83,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   using Stop = LostFilesResult::Stop;
   LostFilesResult result;
   bbs::DirFile dir;
-  if (result.error = OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
+  if (result.error = bbs::OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
     result.stopped = Stop::kReading;
     return result;
   }

@@ -34,6 +34,12 @@ struct Scenario {
 
 class CrashTest : public OpsTest {
  protected:
+  // The children answer from a copy of the script, so what they leave unread stays here:
+  // every run starts from its own answers alone.
+  static void Answer(const Scenario& s) {
+    while (tui::ScriptLeft() > 0) tui::GetKey();
+    s.keys();
+  }
   // The entries of a list the next run opens (a torn tail shorter than a record is no
   // entry: readers and appends go by whole records).
   std::vector<std::string> OpenedNames(const char* dos_path, const char* host_path) {
@@ -117,13 +123,13 @@ TEST_F(CrashTest, EveryEntryAndFileSurvivesACutAnywhere) {
   };
   for (const Scenario& s : scenarios) {
     Reset();
-    s.keys();
+    Answer(s);
     const int points = testing_support::CountFaultPoints(s.run);
     ASSERT_GT(points, 3) << s.name;
     for (FaultAction action : {FaultAction::kStop, FaultAction::kFail, FaultAction::kTear}) {
       for (int n = 1; n <= points; ++n) {
         Reset();
-        s.keys();
+        Answer(s);
         const auto end = testing_support::RunInChild(
             [&s] {
               s.run();
