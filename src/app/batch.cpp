@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/batch_entries.h"
 #include "app/batch_report.h"
 #include "app/startup.h"
 #include "areas/missing_dir.h"
@@ -159,6 +160,9 @@ constexpr CommandWork kWork[] = {
     {Command::kAreas, ListArea, true, "missing"},   {Command::kSort, SortArea, false, "notes"},
     {Command::kLost, LostArea, false, "notes"},     {Command::kImport, ImportArea, false, "notes"},
     {Command::kExport, ExportArea, false, "notes"}, {Command::kCheck, CheckArea, false, "notes"},
+    {Command::kRemove, nullptr, false, "notes"},    {Command::kOffline, nullptr, false, "notes"},
+    {Command::kOnline, nullptr, false, "notes"},    {Command::kMove, nullptr, false, "notes"},
+    {Command::kCopy, nullptr, false, "notes"},
 };
 
 // The same rules as the start-up screen, but a BBS that cannot be found is a command-line
@@ -186,8 +190,7 @@ void FindBbs(const std::optional<std::string>& bbs_dir) {
 }
 
 // Area numbers as the area list shows them, each once, in the order given.
-std::vector<int> ChosenAreas(const Options& options) {
-  const int count = static_cast<int>(bbs::AreaTable.size());
+std::vector<int> ChosenAreas(const Options& options, int count) {
   std::vector<int> chosen;
   if (options.areas.empty()) {
     for (int n = 0; n < count; ++n) chosen.push_back(n);
@@ -219,7 +222,23 @@ struct Progress {
 
 int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
   FindBbs(bbs_dir);
-  const std::vector<int> chosen = ChosenAreas(options);
+  // Every area of the list, read in one walk: its number is its place here.
+  std::vector<bbs::AreaRecord> named;
+  if (int error = bbs::WalkAreas([&named](const bbs::AreaVisit& visit) {
+        if (visit.number >= 0) named.push_back(visit.area);
+      });
+      error != dos::kOk) {
+    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
+  }
+  const int count = static_cast<int>(named.size());
+  const std::vector<int> chosen = ChosenAreas(options, count);
+  const bbs::AreaRecord* target = nullptr;
+  if (options.to_area) {
+    Options to;
+    to.areas = {*options.to_area};
+    target = &named[ChosenAreas(to, count).front()];
+  }
   const CommandWork& work =
       *std::find_if(std::begin(kWork), std::end(kWork),
                     [&](const CommandWork& w) { return w.command == options.command; });
@@ -238,18 +257,18 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     progress.Show(report.command.c_str(), i + 1, chosen.size());
     AreaReport area_report;
     area_report.number = chosen[i];
-    bbs::AreaRecord area;
-    if (int error = 0; !bbs::ReadAreaRecord(bbs::AreaTable[chosen[i]].record, area, &error)) {
-      Fail(area_report, error, bbs::FboardsDirectory + "FBOARDS.DAT");
-    } else {
-      bbs::CurrentArea = area;
-      area_report.name = bbs::StripColourCodes(area.AreaName);
-      try {
-        area_report.dir = bbs::DirFilePath(area);
+    const bbs::AreaRecord& area = named[chosen[i]];
+    bbs::CurrentArea = area;
+    area_report.name = bbs::StripColourCodes(area.AreaName);
+    try {
+      area_report.dir = bbs::DirFilePath(area);
+      if (work.work) {
         work.work(area, options, area_report);
-      } catch (const AreaStop& stop) {
-        Fail(area_report, stop.error, stop.file);
+      } else {
+        EntriesArea(area, target, options, area_report);
       }
+    } catch (const AreaStop& stop) {
+      Fail(area_report, stop.error, stop.file);
     }
     report.areas.push_back(std::move(area_report));
   }
@@ -262,7 +281,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     WritePlain(report, std::cout);
   }
   std::cout.flush();
-  return report.Failed() > 0 ? 1 : 0;
+  return report.Failed() > 0 || EntriesIncomplete(report) ? 1 : 0;
 }
 
 }  // namespace app
