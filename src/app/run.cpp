@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "app/demo.h"
+#include "tools/demo.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "areas/area_list.h"

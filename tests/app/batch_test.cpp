@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/demo.h"
+#include "tools/demo.h"
 #include "app/startup.h"
 #include "bbs/areas_data.h"
 #include "bbs/records.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/demo.h"
+#include "tools/demo.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
 #include "bbs/records.h"
