@@ -16,6 +16,19 @@ namespace fileops {
 
 namespace {
 
+// Every entry asked for, failed with `error`.
+std::vector<EntryResult> FailedEntries(const OpsRequest& request, int error) {
+  std::vector<EntryResult> entries;
+  for (int32_t record : request.records) {
+    EntryResult r;
+    r.record = record;
+    r.outcome = EntryOutcome::kFailed;
+    r.error = error;
+    entries.push_back(std::move(r));
+  }
+  return entries;
+}
+
 // The entries asked for, read from the list as it stands, and its header; a record the
 // list does not hold is not found.
 struct ReadEntries {
@@ -27,6 +40,7 @@ ReadEntries ReadRequested(const bbs::AreaRecord& area, const OpsRequest& request
   ReadEntries read;
   bbs::DirFile dir;
   if (read.error = bbs::OpenDirForRun(area, request.dry_run, dir); read.error != dos::kOk) {
+    read.entries = FailedEntries(request, read.error);
     return read;
   }
   const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
@@ -312,16 +326,8 @@ OpsResult TransferEntriesCore(const bbs::AreaRecord& source, const bbs::AreaReco
   {
     bbs::DirFile dir;
     if (int error = bbs::OpenDirForRun(target, request.dry_run, dir); error != dos::kOk) {
-      result.stopped = OpsStop::kTargetList;
-      result.error = error;
-      result.error_file = to_list;
-      for (int32_t record : request.records) {
-        EntryResult r;
-        r.record = record;
-        r.outcome = EntryOutcome::kFailed;
-        r.error = error;
-        result.entries.push_back(r);
-      }
+      result.entries = FailedEntries(request, error);
+      StopAll(result, OpsStop::kTargetList, error, to_list);
       Count(result);
       return result;
     }
