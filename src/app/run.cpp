@@ -70,7 +70,6 @@ void InitialiseModules() {
 
 void RunProgram(const std::optional<std::string>& bbs_dir) {
   StartUp(bbs_dir);
-  tui::SetMouseTextCursor(29);
   tui::CursorOff();
   areas::CreateMissingDirFiles();
   tui::CursorOff();
@@ -118,7 +117,7 @@ int Main(int argc, char** argv) {
                      ") is unknown or cannot place the cursor");
   }
   InitialiseModules();
-  tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 0);
+  tui::ClearRect(1, 1, 80, tui::kRows, 7, 0);
 
   if (options.keys) {
     KeysScreen();

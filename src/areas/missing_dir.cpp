@@ -27,7 +27,7 @@ bool AskYes(int x, int y, const std::string& prompt) {
 
 [[noreturn]] void NoFboards() {
   const std::string path = bbs::EnsureDirectory(bbs::FboardsDirectory) + "FBOARDS.DAT";
-  tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 1);
+  tui::ClearRect(1, 1, 80, tui::kRows, 7, 1);
   tui::WriteCentred(13, 7, 1, path + " not found.  MORVEL is useless without it.");
   tui::CursorNormal();
   // Held until a key, so that the reason is read before the screen is given back.
