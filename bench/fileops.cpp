@@ -24,6 +24,7 @@
 #include "fileops/entry_ops.h"
 #include "fileops/data_screens.h"
 #include "fileops/remove.h"
+#include "fileops/screen_state.h"
 #include "support/process.h"
 #include "tui/headless.h"
 
@@ -84,7 +85,7 @@ void RemoveOneEntry(const fs::path& root) {
     ours.push_back(TimeMs([] {
       fileops::OpsRequest request;
       request.records = {kEntries / 2};
-      fileops::RemoveEntriesCore(bbs::CurrentArea, request);
+      fileops::RemoveEntriesCore(fileops::CurrentArea, request);
     }));
     const std::string target = (root / "COPY.DIR").string();
     cps.push_back(TimeMs([&] { Run({"cp", dir_file.string(), target}); }));
@@ -143,9 +144,9 @@ int main() {
     return 1;
   }
   bbs::FboardsDirectory = "C:\\PLX\\";
-  bbs::CurrentArea.AreaName = "Bench";
-  bbs::CurrentArea.DirFileName = "BENCH";
-  bbs::CurrentArea.DownloadPath = "C:\\FILES\\";
+  fileops::CurrentArea.AreaName = "Bench";
+  fileops::CurrentArea.DirFileName = "BENCH";
+  fileops::CurrentArea.DownloadPath = "C:\\FILES\\";
   RemoveOneEntry(root);
   CopyOneGigabyte(root);
   fs::remove_all(root);

@@ -20,6 +20,7 @@
 #include "filelist/sort.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 
 namespace app {
 namespace {
@@ -258,7 +259,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     AreaReport area_report;
     area_report.number = chosen[i];
     const bbs::AreaRecord& area = named[chosen[i]];
-    bbs::CurrentArea = area;
+    fileops::CurrentArea = area;
     area_report.name = bbs::StripColourCodes(area.AreaName);
     try {
       area_report.dir = bbs::DirFilePath(area);

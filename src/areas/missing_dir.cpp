@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "filelist/detail.h"
 #include "filelist/sort.h"
+#include "fileops/screen_state.h"
 #include "tui/endprogram.h"
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -109,8 +110,8 @@ ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
   check.open_error = bbs::OpenDirFile(bbs::DirFilePath(area), dir);
   if (check.open_error != 0) return check;
   check.records = bbs::RecordCount(dir);
-  check.header_fixed = bbs::HeaderIsStale(dir);
-  if (check.header_fixed && !dry_run) bbs::WriteWorkingHeader(dir);
+  check.header_fixed = bbs::HeaderIsStale(dir, fileops::WorkingRecord);
+  if (check.header_fixed && !dry_run) bbs::WriteHeader(dir, fileops::WorkingRecord);
   bbs::CloseDirFile(dir);
   return check;
 }

@@ -14,8 +14,6 @@ std::string SecondaryDataDir;
 
 bool MakeMissingFolders = true;
 
-AreaRecord CurrentArea;
-FileEntry WorkingRecord;
 
 void ResetRunState() {
   for (std::string* s : {&StartupDirectory, &FboardsDirectory, &SysopName, &BbsName, &BbsVersion,
@@ -23,8 +21,6 @@ void ResetRunState() {
     s->clear();
   }
   MakeMissingFolders = true;
-  CurrentArea = AreaRecord{};
-  WorkingRecord = FileEntry{};
   AreaTable.clear();
 }
 

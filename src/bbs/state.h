@@ -1,7 +1,5 @@
 // The run's shared state. MORVEL keeps a few globals for the whole run and nothing
-// between runs: where it started, where the BBS keeps FBOARDS.DAT, the STATUS.DAT fields,
-// the area being worked on and the one working .DIR record that the detail editor, the
-// file operations and the creation of missing lists share.
+// between runs: where it started, where the BBS keeps FBOARDS.DAT, the STATUS.DAT fields.
 #pragma once
 
 #include <string>
@@ -22,11 +20,8 @@ extern std::string SecondaryDataDir;
 // that must change nothing on disk (a dry run, a listing) turn this off.
 extern bool MakeMissingFolders;
 
-extern AreaRecord CurrentArea;   // the area record the loading screens read
-extern FileEntry WorkingRecord;  // shared record buffer; its Blocks is what headers get
 
-// Back to the state of a run that has not started: every text empty, blank records, an
-// empty area table. Tests call it before each case.
+// Back to the state of a run that has not started: every text empty, an empty area table. Tests call it before each case.
 void ResetRunState();
 
 }  // namespace bbs

@@ -14,6 +14,7 @@
 #include "fileops/remove.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "view/view.h"
@@ -97,7 +98,7 @@ void DrawFrame(const tui::PickList& list, const bbs::AreaRef& area) {
   tui::ClearRect(2, list.Top + 1, tui::kColumns - 1, list.Bottom - 1, 14, 1);
   tui::WriteAt(2, list.Top, 14, 3,
                " Filename      Size    DLD Date      Description                              ");
-  const bbs::AreaRecord& record = bbs::CurrentArea;
+  const bbs::AreaRecord& record = fileops::CurrentArea;
   const std::string caption = " Area #" + std::to_string(area.row - 1) + " : " +
                               record.DownloadPath + " : " + bbs::StripColourCodes(record.AreaName) +
                               " ";
@@ -117,7 +118,7 @@ void DrawRow(const tui::PickList& list, int32_t index, bool highlighted, const M
     tui::WriteAt(piece.column, y, piece.fg, bg, text.substr(piece.start, piece.length));
   }
   // The highlighted row is drawn last, so this names the highlighted entry's file.
-  current_file_path = bbs::CurrentArea.DownloadPath + text.substr(0, 12);
+  current_file_path = fileops::CurrentArea.DownloadPath + text.substr(0, 12);
 }
 
 void DrawScrollMarks(const tui::PickList& list) {
@@ -162,9 +163,9 @@ struct Operation {
 // Keys whose operations are still to come have no run; they reload the list all the same.
 constexpr Operation kOperations[] = {
     {key::Enter, true, false,
-     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
+     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(fileops::CurrentArea), s.index); }},
     {key::LeftButton, true, false,
-     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index); }},
+     [](const Selection& s) { EditFileRecord(bbs::DirFilePath(fileops::CurrentArea), s.index); }},
     {key::F1, false, false, [](const Selection& s) { SortOneArea(s.area); }},
     {key::F3, true, true, [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
     {key::F4, true, false, [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
@@ -174,7 +175,7 @@ constexpr Operation kOperations[] = {
     {key::F8, false, false, [](const Selection&) { fileops::FilesBbsMenu(); }},
     {key::F9, false, false, [](const Selection&) { fileops::AddLostFiles(); }},
     {key::F10, false, false,
-     [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
+     [](const Selection&) { ShowDiskListing(fileops::CurrentArea.DownloadPath); }},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 
@@ -192,7 +193,7 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
     return NotSorted("Cannot read FBOARDS.DAT", error);
   }
-  bbs::CurrentArea = area;
+  fileops::CurrentArea = area;
   const std::string name = bbs::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
 
@@ -223,7 +224,7 @@ void SortOneArea(const bbs::AreaRef& area) {
   SortTotals totals;
   if (!SortDirFile(area.record, key, descending, totals)) return;
   ClosingBox(12, 14, 13,
-             "Sorted \"" + bbs::StripColourCodes(bbs::CurrentArea.AreaName) + "\" - " +
+             "Sorted \"" + bbs::StripColourCodes(fileops::CurrentArea.AreaName) + "\" - " +
                  std::to_string(totals.files) + " files.");
 }
 

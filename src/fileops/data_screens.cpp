@@ -6,6 +6,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/screen_state.h"
 #include "tui/endprogram.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -27,7 +28,7 @@ void FboardsUnreadable(int error) {
 }
 
 void RefreshDirHeader(const bbs::AreaRecord& area) {
-  if (int error = bbs::RefreshDirHeader(area); error != dos::kOk) {
+  if (int error = bbs::RefreshDirHeader(area, WorkingRecord); error != dos::kOk) {
     tui::WriteCentred(13, 11, 1,
                       "Error reading " + bbs::DirFilePath(area) + " - " + std::to_string(error));
   }

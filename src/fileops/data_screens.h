@@ -14,8 +14,8 @@ void LoadAreaTable();
 // FBOARDS.DAT! IOResult " with the error, a key, and the end of the program.
 [[noreturn]] void FboardsUnreadable(int error);
 
-// Refreshes the header's entry count of the area's .DIR file; when the file cannot be
-// opened, shows "Error reading " + path + " - " + error on row 13.
+// Refreshes the header's entry count of the area's .DIR file, writing the working record
+// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error reading " + path + " - " + error on row 13.
 void RefreshDirHeader(const bbs::AreaRecord& area);
 
 }  // namespace fileops

@@ -7,6 +7,7 @@
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "dos/dos.h"
+#include "fileops/screen_state.h"
 #include "tui/text.h"
 
 namespace fileops {
@@ -141,7 +142,7 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   if (!dry_run) {
     if (result.added > 0)
       result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
-    bbs::WriteWorkingHeader(dir);
+    bbs::WriteHeader(dir, WorkingRecord);
   }
   bbs::CloseDirFile(dir);
   return result;
@@ -174,7 +175,7 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   }
   if (!dry_run) {
     result.write_error = WriteFileSafely(bbs::AddBackslash(area.DownloadPath), result.path, text);
-    bbs::WriteWorkingHeader(dir);
+    bbs::WriteHeader(dir, WorkingRecord);
   }
   bbs::CloseDirFile(dir);
   return result;

@@ -10,6 +10,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/files_bbs.h"
+#include "fileops/screen_state.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -43,7 +44,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
   int error = dos::kOk;
   if (bbs::AppendRecord(dir, entry, &error) < 0)
     return error != dos::kOk ? error : dos::kWriteFault;
-  bbs::WriteWorkingHeader(dir);
+  bbs::WriteHeader(dir, WorkingRecord);
   return dos::TryFlush(dir.file);
 }
 
@@ -126,7 +127,7 @@ void AddLostFiles() {
   tui::WriteAt(30, 12, 14, 1, "PLX Files added  : 0");
   tui::WriteAt(30, 14, 14, 1, "FBBS Desc's added: 0");
   const LostFilesResult result =
-      AddLostFilesCore(bbs::CurrentArea, false, [](const LostFilesResult& counts) {
+      AddLostFilesCore(fileops::CurrentArea, false, [](const LostFilesResult& counts) {
         tui::WriteAt(49, 10, 15, 1, std::to_string(counts.seen));
         if (counts.added > 0) tui::WriteAt(49, 12, 15, 1, std::to_string(counts.added));
         if (counts.described > 0) tui::WriteAt(49, 14, 15, 1, std::to_string(counts.described));
@@ -135,7 +136,7 @@ void AddLostFiles() {
     tui::WriteCentred(11, 14, 1, "Error reading the .DIR file list.");
     return;
   }
-  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(bbs::CurrentArea);
+  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(fileops::CurrentArea);
   if (result.stopped == Stop::kAppending) {
     // The entries appended before stay; the sysop must see why the scan stopped short.
     tui::WriteCentred(8, 14, 1,

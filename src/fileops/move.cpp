@@ -6,6 +6,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/remove.h"
+#include "fileops/screen_state.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 
@@ -52,14 +53,14 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
     Stop(10, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
     return;
   }
-  bbs::CurrentArea = from.area;
+  fileops::CurrentArea = from.area;
   OpsRequest request;
   request.records = {record};
   // The header refresh writes the working record, which holds the moved entry.
-  request.header = &bbs::WorkingRecord;
+  request.header = &fileops::WorkingRecord;
   OpsCallbacks callbacks;
   callbacks.entry = [&](const bbs::FileEntry& entry) {
-    bbs::WorkingRecord = entry;
+    fileops::WorkingRecord = entry;
     tui::WriteCentred(10, 11, 1,
                       "Copying " + from.folder + bbs::RemoveSpaces(entry.FileName) + " to " +
                           to.folder);
@@ -82,7 +83,7 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
   } else {
     tui::WriteCentred(11, 11, 1, from.folder + name + " was not in this directory.");
   }
-  bbs::CurrentArea = to.area;
+  fileops::CurrentArea = to.area;
   if (result.stopped == OpsStop::kAppending) {
     return Stop(12, ErrorText("Error writing ", to.list, result.error) + ". Nothing moved.");
   }

@@ -8,6 +8,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/keys.h"
 #include "tui/picklist.h"
@@ -41,12 +42,12 @@ const char kMoveQuestion[] = "Move it to what Drive/Directory? ";
 OpsRequest OneEntry(int32_t record) {
   OpsRequest request;
   request.records = {record};
-  request.header = &bbs::WorkingRecord;
+  request.header = &fileops::WorkingRecord;
   return request;
 }
 
 void KeepAsWorkingRecord(OpsCallbacks& callbacks) {
-  callbacks.entry = [](const bbs::FileEntry& entry) { bbs::WorkingRecord = entry; };
+  callbacks.entry = [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; };
   callbacks.exists = AskOverwrite;
 }
 
@@ -136,12 +137,12 @@ void RemoveEntry(int32_t record, std::string_view) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 5, 75, 21, 9, 1, 1);
   tui::WriteCentred(5, 11, 3, " Remove a file ");
-  const bbs::AreaRecord& area = bbs::CurrentArea;
+  const bbs::AreaRecord& area = fileops::CurrentArea;
   const std::string dir_path = bbs::DirFilePath(area);
   OpsCallbacks callbacks;
   KeepAsWorkingRecord(callbacks);
   callbacks.entry = [](const bbs::FileEntry& entry) {
-    bbs::WorkingRecord = entry;
+    fileops::WorkingRecord = entry;
     tui::WriteCentred(12, 15, 1, "Removing entry for " + bbs::RemoveSpaces(entry.FileName) + "...");
   };
   callbacks.record_read = [](int32_t read) { ShowRecordsRead(13, read); };
@@ -173,7 +174,7 @@ void RemoveEntry(int32_t record, std::string_view) {
 void MakeOffline(int32_t record, std::string_view) {
   DrawOperationBox(" Make Offline ");
   tui::WriteCentred(13, 11, 1, "Setting filesize in .DIR file as 0.");
-  const bbs::AreaRecord& area = bbs::CurrentArea;
+  const bbs::AreaRecord& area = fileops::CurrentArea;
   OpsCallbacks callbacks;
   KeepAsWorkingRecord(callbacks);
   callbacks.list_changed = [&area](const bbs::FileEntry& entry) {
@@ -205,7 +206,7 @@ void ReturnOnline(int32_t record, std::string_view) {
   tui::WriteCentred(13, 11, 1, "Setting filesize in .DIR file as actual filesize.");
   OpsCallbacks callbacks;
   KeepAsWorkingRecord(callbacks);
-  const OpsResult result = OnlineEntriesCore(bbs::CurrentArea, OneEntry(record), callbacks);
+  const OpsResult result = OnlineEntriesCore(fileops::CurrentArea, OneEntry(record), callbacks);
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 14, 1, "Error reading the .DIR file list.");

@@ -2,7 +2,7 @@
 // back online, and what may then happen to its file: deleted, or copied elsewhere and
 // deleted. The work is done by the cores of fileops/entry_ops.h; these screens draw and
 // ask. The current area is the one whose record the file list editor loaded
-// (bbs::CurrentArea); entries are named by their .DIR record number (1 is the first entry).
+// (fileops::CurrentArea); entries are named by their .DIR record number (1 is the first entry).
 #pragma once
 
 #include <cstdint>

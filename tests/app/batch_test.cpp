@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "fileops/screen_state.h"
 #include "tools/demo.h"
 #include "app/startup.h"
 #include "bbs/areas_data.h"
@@ -217,7 +218,7 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
   bbs::FboardsDirectory = "C:\\PLX\\";
   ASSERT_EQ(app::ReadStatusFile(), 0);
   ASSERT_EQ(bbs::ReadAreaTable(), 0);
-  ASSERT_TRUE(bbs::ReadAreaRecord(bbs::AreaTable[std::stoi(area)].record, bbs::CurrentArea));
+  ASSERT_TRUE(bbs::ReadAreaRecord(bbs::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
   tui::UseHeadless();
   tui::ScriptKeys({tui::key::Enter});
   fileops::AddLostFiles();

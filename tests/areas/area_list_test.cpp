@@ -8,6 +8,7 @@
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -72,7 +73,7 @@ TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
   for (int i = 0; i < 25; ++i) tui::ScriptKeys({key::Down});
   tui::ScriptKeys({key::Enter, key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 25");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 25");
   EXPECT_EQ(tui::CellAt(4, 23).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(23).find("Area 25 "), std::string::npos);
   EXPECT_NE(tui::RowText(3).find("Area 5 "), std::string::npos);
@@ -95,7 +96,7 @@ TEST_F(AreaListTest, RowsAfterAFreeSlotOpenTheirOwnRecord) {
   WriteAreas(3, true);
   tui::ScriptKeys({key::Down, key::Enter, key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 1");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 1");
 }
 
 TEST_F(AreaListTest, ClickOpensTheClickedArea) {
@@ -103,7 +104,7 @@ TEST_F(AreaListTest, ClickOpensTheClickedArea) {
   tui::ScriptClick(20, 6);  // the fourth row
   tui::ScriptKeys({key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 3");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 3");
 }
 
 TEST_F(AreaListTest, EscAfterTheDetailEditorAnswersNoQuestion) {

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "filelist/sort_dir_files.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/endprogram.h"
 #include "tui/field.h"
@@ -100,7 +101,7 @@ TEST_F(MissingDirTest, NoToTheFirstQuestionTouchesNothing) {
 }
 
 TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
-  bbs::WorkingRecord = Entry("LEFTOVER");
+  fileops::WorkingRecord = Entry("LEFTOVER");
   tui::ScriptKeys({Enter, Right, Enter, Right, Enter});
   CreateMissingDirFiles();
   EXPECT_EQ(tui::ScriptLeft(), 0u);

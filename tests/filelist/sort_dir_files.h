@@ -7,6 +7,7 @@
 
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "fileops/screen_state.h"
 
 namespace dir_files {
 
@@ -60,7 +61,7 @@ inline void UsePlxGlobals() {
   bbs::PrimaryDataDir = "C:\\PLX\\DATA1\\";
   bbs::SecondaryDataDir = "C:\\PLX\\DATA2\\";
   bbs::SysopName = "Joe Sysop";
-  bbs::WorkingRecord = bbs::BlankFileEntry();
+  fileops::WorkingRecord = bbs::BlankFileEntry();
 }
 
 }  // namespace dir_files

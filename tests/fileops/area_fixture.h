@@ -7,6 +7,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -18,9 +19,9 @@ class UtilsAreaTest : public DosTest {
     DosTest::SetUp();
     bbs::ResetRunState();
     bbs::SysopName = "Joe Sysop";
-    bbs::CurrentArea.AreaName = "Utilities";
-    bbs::CurrentArea.DirFileName = "UTILS";
-    bbs::CurrentArea.DownloadPath = "C:\\FILES\\UTILS\\";
+    fileops::CurrentArea.AreaName = "Utilities";
+    fileops::CurrentArea.DirFileName = "UTILS";
+    fileops::CurrentArea.DownloadPath = "C:\\FILES\\UTILS\\";
   }
   void WriteEntries(const std::vector<bbs::FileEntry>& entries) {
     WriteHostFile("FILES/UTILS/UTILS.DIR", DirBytes(entries));

@@ -6,6 +6,7 @@
 
 #include "fileops/ops_fixture.h"
 #include "fileops/picker.h"
+#include "fileops/screen_state.h"
 
 namespace fileops {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(MoveTest, FileAndEntryMoveToTheEndOfTheTarget) {
   };
   for (const auto& l : lines) EXPECT_TRUE(Shows(l.row, l.text)) << tui::RowText(l.row);
   // The current area record is left holding the target.
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Games");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Games");
 }
 
 TEST_F(MoveTest, AnOfflineEntryMovesAlone) {

@@ -10,6 +10,7 @@
 #include "bbs/records.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/bbs_fixture.h"
 #include "tui/headless.h"
 #include "tui/screen.h"
@@ -59,7 +60,7 @@ class OpsTest : public bbs::BbsTest {
   }
   // What the file list editor does when it loads an area.
   static void OpenArea(const bbs::AreaRef& area) {
-    ASSERT_TRUE(bbs::ReadAreaRecord(area.record, bbs::CurrentArea));
+    ASSERT_TRUE(bbs::ReadAreaRecord(area.record, fileops::CurrentArea));
   }
   // The entry names of a host .DIR file, in order, and its header count.
   std::vector<std::string> Names(const std::string& relative, int* header = nullptr) const {
