@@ -53,7 +53,7 @@ known_stops=(
 # No mutable extern in a bbs header: the run's facts are handed down, not shared. Known
 # until the run's state moves to app.
 mutable_extern='^\s*extern\s+(?!const|constexpr)'
-known_externs=(src/bbs/state.h src/bbs/areas_data.h)
+known_externs=(src/bbs/state.h)
 
 is_known() {  # file, text, known entries...
   local file=$1 text=$2 entry

@@ -21,6 +21,7 @@
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
 #include "fileops/screen_state.h"
+#include "fileops/data_screens.h"
 
 namespace app {
 namespace {
@@ -184,7 +185,7 @@ void FindBbs(const std::optional<std::string>& bbs_dir) {
     std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::BbsVersion
               << "; MORVEL was written for v" << kWrittenForVersion << "\n";
   }
-  if (int error = bbs::ReadAreaTable(); error != dos::kOk) {
+  if (int error = fileops::ReadAreaTable(); error != dos::kOk) {
     CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }

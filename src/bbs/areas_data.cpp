@@ -4,11 +4,8 @@
 #include "bbs/helpers.h"
 #include "bbs/list_image.h"
 #include "bbs/state.h"
-#include "tui/text.h"
 
 namespace bbs {
-
-std::vector<AreaRow> AreaTable;
 
 namespace {
 
@@ -18,23 +15,9 @@ std::string FboardsPath() {
 
 }  // namespace
 
-std::string AreaRowText(int number, const AreaRecord& area) {
-  return tui::RightJustify(std::to_string(number), 4, ' ') + " " +
-         tui::LeftJustify(StripColourCodes(area.AreaName), 35, ' ') + " " +
-         tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
-}
-
 int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
   return WalkAreas([&each](const AreaVisit& visit) {
     if (visit.number >= 0) each(visit.record, visit.area);
-  });
-}
-
-int ReadAreaTable() {
-  AreaTable.clear();
-  return ForEachArea([](int32_t record, const AreaRecord& area) {
-    const int number = static_cast<int>(AreaTable.size());
-    AreaTable.push_back({AreaRowText(number, area), record});
   });
 }
 

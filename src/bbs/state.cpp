@@ -21,7 +21,6 @@ void ResetRunState() {
     s->clear();
   }
   MakeMissingFolders = true;
-  AreaTable.clear();
 }
 
 }  // namespace bbs

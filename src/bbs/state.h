@@ -21,7 +21,7 @@ extern std::string SecondaryDataDir;
 extern bool MakeMissingFolders;
 
 
-// Back to the state of a run that has not started: every text empty, an empty area table. Tests call it before each case.
+// Back to the state of a run that has not started: every text empty. Tests call it before each case.
 void ResetRunState();
 
 }  // namespace bbs

@@ -4,17 +4,35 @@
 
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
+#include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/screen_state.h"
 #include "tui/endprogram.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace fileops {
 
+std::vector<AreaRow> AreaTable;
+
+std::string AreaRowText(int number, const bbs::AreaRecord& area) {
+  return tui::RightJustify(std::to_string(number), 4, ' ') + " " +
+         tui::LeftJustify(bbs::StripColourCodes(area.AreaName), 35, ' ') + " " +
+         tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
+}
+
+int ReadAreaTable() {
+  AreaTable.clear();
+  return bbs::ForEachArea([](int32_t record, const bbs::AreaRecord& area) {
+    const int number = static_cast<int>(AreaTable.size());
+    AreaTable.push_back({AreaRowText(number, area), record});
+  });
+}
+
 void LoadAreaTable() {
-  if (const int error = bbs::ReadAreaTable(); error != dos::kOk) FboardsUnreadable(error);
+  if (const int error = ReadAreaTable(); error != dos::kOk) FboardsUnreadable(error);
 }
 
 void FboardsUnreadable(int error) {

@@ -1,5 +1,7 @@
 #include "fileops/screen_state.h"
 
+#include "fileops/data_screens.h"
+
 namespace fileops {
 
 bbs::AreaRecord CurrentArea;
@@ -8,6 +10,7 @@ bbs::FileEntry WorkingRecord;
 void ResetScreenState() {
   CurrentArea = bbs::AreaRecord{};
   WorkingRecord = bbs::FileEntry{};
+  AreaTable.clear();
 }
 
 }  // namespace fileops

@@ -11,7 +11,8 @@ namespace fileops {
 extern bbs::AreaRecord CurrentArea;
 extern bbs::FileEntry WorkingRecord;
 
-// Back to blank records, as before a run; tests call it before each case.
+// Back to blank records and an empty area table, as before a run; tests call it before
+// each case.
 void ResetScreenState();
 
 }  // namespace fileops

@@ -24,6 +24,7 @@
 #include "support/process.h"
 #include "tui/headless.h"
 #include "tui/keys.h"
+#include "fileops/data_screens.h"
 
 namespace {
 
@@ -217,8 +218,8 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
   bbs::ResetRunState();
   bbs::FboardsDirectory = "C:\\PLX\\";
   ASSERT_EQ(app::ReadStatusFile(), 0);
-  ASSERT_EQ(bbs::ReadAreaTable(), 0);
-  ASSERT_TRUE(bbs::ReadAreaRecord(bbs::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
+  ASSERT_EQ(fileops::ReadAreaTable(), 0);
+  ASSERT_TRUE(bbs::ReadAreaRecord(fileops::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
   tui::UseHeadless();
   tui::ScriptKeys({tui::key::Enter});
   fileops::AddLostFiles();

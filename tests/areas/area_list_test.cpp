@@ -11,6 +11,7 @@
 #include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
+#include "fileops/data_screens.h"
 
 namespace areas {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
   AreaListScreen();
   EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);
-  EXPECT_TRUE(bbs::AreaTable.empty());
+  EXPECT_TRUE(fileops::AreaTable.empty());
 }
 
 TEST_F(AreaListTest, RowsAfterAFreeSlotOpenTheirOwnRecord) {
