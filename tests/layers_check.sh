@@ -3,8 +3,9 @@
 # layer (src/bbs) ends the run or holds mutable state that other layers share. The layers,
 # lowest first; folders on one line are siblings and may not include each other. tools/
 # (the demo generator) is checked with the folders of src/.
+# Checks the tree at ROOT when given (tests/layers_check_test.sh proves the rules that way).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 layers=(tui dos bbs "view fileops tools" filelist areas app)
 
 rank_of() {
