@@ -21,8 +21,8 @@
 #include "bbs/state.h"
 #include "best_time.h"
 #include "dos/dos.h"
-#include "fileops/entry_ops.h"
 #include "fileops/data_screens.h"
+#include "fileops/entry_ops.h"
 #include "fileops/remove.h"
 #include "fileops/screen_state.h"
 #include "support/process.h"
@@ -143,7 +143,7 @@ int main() {
     std::fprintf(stderr, "cannot map the folder: %s\n", error.c_str());
     return 1;
   }
-  bbs::FboardsDirectory = "C:\\PLX\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   fileops::CurrentArea.AreaName = "Bench";
   fileops::CurrentArea.DirFileName = "BENCH";
   fileops::CurrentArea.DownloadPath = "C:\\FILES\\";

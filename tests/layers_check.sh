@@ -51,10 +51,9 @@ known_stops=(
   "src/bbs/dirfile.cpp:dos::FatalDiskError(error, dir.file.path);"
   "src/bbs/dirfile.cpp:dos::Write(dir.file, bytes.data(), bytes.size());"
 )
-# No mutable extern in a bbs header: the run's facts are handed down, not shared. Known
-# until the run's state moves to app.
+# No mutable extern in a bbs header: the run's facts are handed down, not shared.
 mutable_extern='^\s*extern\s+(?!const|constexpr)'
-known_externs=(src/bbs/state.h)
+known_externs=()
 
 is_known() {  # file, text, known entries...
   local file=$1 text=$2 entry

@@ -8,7 +8,6 @@
 
 namespace tools {
 
-
 struct DemoInstallation {
   std::string drive_c_host;  // host folder to map as drive C:
   std::string bbs_dir_dos;   // the BBS main directory, "C:\PLX\"
@@ -20,7 +19,6 @@ struct DemoInstallation {
 // follows from dos::Today(): the same date gives the same installation. False with a
 // message in *error when a folder or file cannot be written.
 bool CreateDemoInstallation(const std::string& folder, DemoInstallation& out, std::string* error);
-
 
 // A small GIF picture (a sunset in 16 colours) written by the program itself.
 std::string DemoPicture();

@@ -10,18 +10,18 @@
 #include "app/batch_report.h"
 #include "app/startup.h"
 #include "areas/missing_dir.h"
-#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "fileops/data_screens.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
 #include "fileops/screen_state.h"
-#include "fileops/data_screens.h"
 
 namespace app {
 namespace {
@@ -170,23 +170,25 @@ constexpr CommandWork kWork[] = {
 // The same rules as the start-up screen, but a BBS that cannot be found is a command-line
 // error, and no folder is made on the way (a mistyped --bbs stays a mistake).
 void FindBbs(const std::optional<std::string>& bbs_dir) {
-  bbs::MakeMissingFolders = false;
-  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
+  bbs::ChangeRunFacts([](bbs::RunFacts& f) { f.MakeMissingFolders = false; });
+  const std::string start = bbs::EnsureDirectory(dos::CurrentDirectory());
+  bbs::ChangeRunFacts([&start](bbs::RunFacts& f) { f.StartupDirectory = start; });
   if (bbs_dir) {
-    bbs::FboardsDirectory = bbs::EnsureDirectory(*bbs_dir);
+    const std::string given = bbs::EnsureDirectory(*bbs_dir);
+    bbs::ChangeRunFacts([&given](bbs::RunFacts& f) { f.FboardsDirectory = given; });
   } else {
     const auto found = SearchDrivesForBbs();
     if (!found) CommandLineError("no P.L.X. BBS found on any mapped drive (use --bbs DIR)");
-    bbs::FboardsDirectory = *found + "\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = *found + "\\"; });
   }
-  const std::string main_dir = bbs::FboardsDirectory;
+  const std::string main_dir = bbs::Facts().FboardsDirectory;
   if (ReadStatusFile() != dos::kOk) CommandLineError("no P.L.X. BBS files found in " + main_dir);
-  if (bbs::BbsVersion != kWrittenForVersion) {
-    std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::BbsVersion
+  if (bbs::Facts().BbsVersion != kWrittenForVersion) {
+    std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::Facts().BbsVersion
               << "; MORVEL was written for v" << kWrittenForVersion << "\n";
   }
   if (int error = fileops::ReadAreaTable(); error != dos::kOk) {
-    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
 }
@@ -230,7 +232,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
         if (visit.number >= 0) named.push_back(visit.area);
       });
       error != dos::kOk) {
-    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
   const int count = static_cast<int>(named.size());
@@ -251,7 +253,8 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   report.show_dir = work.show_dir;
   report.notes_name = work.notes_name;
   // Opening an area makes its folders, as on the screens, but only in a run that writes.
-  bbs::MakeMissingFolders = CommandWrites(options.command) && !options.dry_run;
+  const bool make_folders = CommandWrites(options.command) && !options.dry_run;
+  bbs::ChangeRunFacts([make_folders](bbs::RunFacts& f) { f.MakeMissingFolders = make_folders; });
   dos::SetFatalHandler([](int error, const std::string& file) { throw AreaStop{error, file}; });
 
   const Progress progress;

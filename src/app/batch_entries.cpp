@@ -51,9 +51,8 @@ constexpr CommandCounts kCounts[] = {
     {Command::kCopy, "copied_entries", "files_copied"},
 };
 
-fileops::OpsResult Run(Command command, const bbs::AreaRecord& area,
-                       const bbs::AreaRecord* target, const Options& options,
-                       const fileops::OpsRequest& request) {
+fileops::OpsResult Run(Command command, const bbs::AreaRecord& area, const bbs::AreaRecord* target,
+                       const Options& options, const fileops::OpsRequest& request) {
   fileops::OpsCallbacks callbacks;
   // Nobody is asked: the file goes where the command line says, and a file already under
   // the target name is never replaced (the entry's own file stays).
@@ -88,8 +87,8 @@ std::string EntryNote(const fileops::EntryResult& r) {
 
 }  // namespace
 
-void EntriesArea(const bbs::AreaRecord& area, const bbs::AreaRecord* target,
-                 const Options& options, AreaReport& report) {
+void EntriesArea(const bbs::AreaRecord& area, const bbs::AreaRecord* target, const Options& options,
+                 AreaReport& report) {
   fileops::OpsRequest request;
   request.dry_run = options.dry_run;
   std::vector<bool> matched;
@@ -121,8 +120,8 @@ void EntriesArea(const bbs::AreaRecord& area, const bbs::AreaRecord* target,
   }
   int32_t copies_failed = 0;
   for (const fileops::EntryResult& r : result.entries) {
-    copies_failed += r.copy > 0 && r.copy != fileops::kCopySkipped &&
-                     r.outcome == fileops::EntryOutcome::kDone;
+    copies_failed +=
+        r.copy > 0 && r.copy != fileops::kCopySkipped && r.outcome == fileops::EntryOutcome::kDone;
   }
   const CommandCounts* counts = &kCounts[0];
   for (const CommandCounts& c : kCounts) {

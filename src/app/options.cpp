@@ -158,7 +158,8 @@ const OptionRow kOptionRows[] = {
      "create a .DIR file (one entry for FILES.BBS) where none is or it\n"
      "holds no entry.",
      [](Options& o, const std::string&) { o.create = true; }},
-    {"--to", "M", Takes::kValue, kBetweenAreas, "the area move and copy put the entries in.", SetTo},
+    {"--to", "M", Takes::kValue, kBetweenAreas, "the area move and copy put the entries in.",
+     SetTo},
     {"--delete-file", "", Takes::kNothing, kFileChoice, "delete the entries' files too.",
      [](Options& o, const std::string&) { o.delete_file = true; }},
     {"--move-file", "DIR", Takes::kValue, kFileChoice,

@@ -14,8 +14,18 @@ constexpr const char* kVersion = "1.0";
 
 // The batch commands; kNone is the full-screen run.
 enum class Command {
-  kNone, kAreas, kSort, kLost, kImport, kExport, kCheck,
-  kRemove, kOffline, kOnline, kMove, kCopy  // on named entries of one area
+  kNone,
+  kAreas,
+  kSort,
+  kLost,
+  kImport,
+  kExport,
+  kCheck,
+  kRemove,
+  kOffline,
+  kOnline,
+  kMove,
+  kCopy  // on named entries of one area
 };
 
 struct Options {

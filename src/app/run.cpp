@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "tools/demo.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "tools/demo.h"
 #include "tui/display.h"
 #include "tui/field.h"
 #include "tui/keys.h"
@@ -76,7 +76,7 @@ void RunProgram(const std::optional<std::string>& bbs_dir) {
   tui::ShowTitleScreen();
   areas::AreaListScreen();
   tui::CursorNormal();
-  std::string start = bbs::StartupDirectory;
+  std::string start = bbs::Facts().StartupDirectory;
   if (start.size() > 3 && start.back() == '\\') start.pop_back();
   dos::ChangeDirectory(start);  // a failure here is not reported
   tui::RestoreScreenMode();

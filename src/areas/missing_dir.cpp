@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/detail.h"
@@ -27,7 +27,7 @@ bool AskYes(int x, int y, const std::string& prompt) {
 }
 
 [[noreturn]] void NoFboards() {
-  const std::string path = bbs::EnsureDirectory(bbs::FboardsDirectory) + "FBOARDS.DAT";
+  const std::string path = bbs::EnsureDirectory(bbs::Facts().FboardsDirectory) + "FBOARDS.DAT";
   tui::ClearRect(1, 1, 80, tui::kRows, 7, 1);
   tui::WriteCentred(13, 7, 1, path + " not found.  MORVEL is useless without it.");
   tui::CursorNormal();
@@ -43,7 +43,7 @@ void WriteNewDirFile(bbs::DirFile& dir) {
   bbs::FileEntry entry = bbs::BlankFileEntry();
   entry.FileName = "FILES   .BBS";
   entry.Description = "File listing of this area";
-  entry.UploadedBy = bbs::SysopName.substr(0, 36);
+  entry.UploadedBy = bbs::Facts().SysopName.substr(0, 36);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   bbs::WriteRecord(dir, 0, header);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
@@ -84,9 +84,9 @@ void DrawTotalsBox(int64_t total, size_t areas) {
 void DrawBottomLine() {
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 12, 4);
   tui::WriteAt(3, tui::kRows, 14, 4, "BBS Name: ");
-  tui::WriteAt(13, tui::kRows, 15, 4, bbs::BbsName);
+  tui::WriteAt(13, tui::kRows, 15, 4, bbs::Facts().BbsName);
   tui::WriteAt(50, tui::kRows, 14, 4, " Sysop: ");
-  tui::WriteAt(58, tui::kRows, 15, 4, bbs::SysopName.substr(0, 40));
+  tui::WriteAt(58, tui::kRows, 15, 4, bbs::Facts().SysopName.substr(0, 40));
 }
 
 void DrawFrame(const tui::PickList&) {

@@ -10,7 +10,7 @@ namespace bbs {
 namespace {
 
 std::string FboardsPath() {
-  return FboardsDirectory + "FBOARDS.DAT";
+  return Facts().FboardsDirectory + "FBOARDS.DAT";
 }
 
 }  // namespace
@@ -57,10 +57,10 @@ bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
 std::string DirFilePath(const AreaRecord& area) {
   const std::string& name = area.DirFileName;
   if (!name.empty() && name[0] == '@') {
-    return EnsureDirectory(PrimaryDataDir) + name.substr(1) + ".DIR";
+    return EnsureDirectory(Facts().PrimaryDataDir) + name.substr(1) + ".DIR";
   }
   if (!name.empty() && name[0] == '`') {
-    return EnsureDirectory(SecondaryDataDir) + name.substr(1) + ".DIR";
+    return EnsureDirectory(Facts().SecondaryDataDir) + name.substr(1) + ".DIR";
   }
   return EnsureDirectory(area.DownloadPath) + name + ".DIR";
 }

@@ -38,7 +38,8 @@ std::vector<uint8_t> ReadDirImage(DirFile& dir) {
 
 int WalkAreas(const std::function<void(const AreaVisit& visit)>& each) {
   dos::File file;
-  if (int error = OpenForReading(FboardsDirectory + "FBOARDS.DAT", file); error != dos::kOk) {
+  if (int error = OpenForReading(Facts().FboardsDirectory + "FBOARDS.DAT", file);
+      error != dos::kOk) {
     return error;
   }
   // Whole records only: the BBS may be appending an area while the file is read, and a

@@ -6,9 +6,9 @@
 #include <array>
 #include <set>
 
-#include "bbs/list_image.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "filelist/sort.h"
 #include "fileops/screen_state.h"
@@ -259,9 +259,8 @@ void EditCurrentField() {
   }
 }
 
-SaveResult SaveEntryCore(const std::string& dir_path, int32_t index,
-                         const bbs::FileEntry& original, const bbs::FileEntry& edited,
-                         const bbs::FileEntry* header,
+SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::FileEntry& original,
+                         const bbs::FileEntry& edited, const bbs::FileEntry* header,
                          const std::function<void(const bbs::FileEntry&)>& saved_entry) {
   SaveResult result;
   bbs::DirFile dir;
@@ -336,9 +335,9 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  const SaveResult saved = SaveEntryCore(
-      dir_path, index, original, fileops::WorkingRecord, &fileops::WorkingRecord,
-      [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; });
+  const SaveResult saved =
+      SaveEntryCore(dir_path, index, original, fileops::WorkingRecord, &fileops::WorkingRecord,
+                    [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; });
   if (saved.error != 0 && !saved.write_failed) {
     NotFound(dir_path, saved.error, 14, 11, 1);
     return;

@@ -21,9 +21,8 @@ struct SaveResult {
   bool not_found = false;     // the list no longer holds the entry: nothing written
   bbs::FileEntry saved;
 };
-SaveResult SaveEntryCore(const std::string& dir_path, int32_t index,
-                         const bbs::FileEntry& original, const bbs::FileEntry& edited,
-                         const bbs::FileEntry* header = nullptr,
+SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::FileEntry& original,
+                         const bbs::FileEntry& edited, const bbs::FileEntry* header = nullptr,
                          const std::function<void(const bbs::FileEntry&)>& saved_entry = {});
 // Draws the editor's box, labels and every value of the working record.
 void ShowFileRecord();

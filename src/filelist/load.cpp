@@ -4,10 +4,10 @@
 #include <cctype>
 #include <unordered_map>
 
-#include "bbs/list_image.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/screen_state.h"

@@ -41,7 +41,7 @@ void FboardsUnreadable(int error) {
   tui::ClearRect(1, 25, 80, 25, 14, 1);
   tui::WriteCentred(25, 14, 1, "Press any key");
   tui::GetKey();
-  tui::EndProgram(1, "error reading " + bbs::FboardsDirectory + "FBOARDS.DAT - DOS error " +
+  tui::EndProgram(1, "error reading " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT - DOS error " +
                          std::to_string(error));
 }
 

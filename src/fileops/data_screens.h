@@ -34,7 +34,8 @@ void LoadAreaTable();
 [[noreturn]] void FboardsUnreadable(int error);
 
 // Refreshes the header's entry count of the area's .DIR file, writing the working record
-// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error reading " + path + " - " + error on row 13.
+// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error reading " +
+// path + " - " + error on row 13.
 void RefreshDirHeader(const bbs::AreaRecord& area);
 
 }  // namespace fileops

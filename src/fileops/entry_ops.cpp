@@ -308,11 +308,10 @@ OpsResult OfflineEntriesCore(const bbs::AreaRecord& area, const OpsRequest& requ
 OpsResult OnlineEntriesCore(const bbs::AreaRecord& area, const OpsRequest& request,
                             const OpsCallbacks& callbacks) {
   const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
-  return UpdateEntries(area, request, callbacks,
-                       [&folder](EntryResult& r, bbs::FileEntry& entry) {
-                         r.size = bbs::FileSizeOf(folder + bbs::RemoveSpaces(entry.FileName));
-                         entry.Blocks = BlocksForSize(r.size);
-                       });
+  return UpdateEntries(area, request, callbacks, [&folder](EntryResult& r, bbs::FileEntry& entry) {
+    r.size = bbs::FileSizeOf(folder + bbs::RemoveSpaces(entry.FileName));
+    entry.Blocks = BlocksForSize(r.size);
+  });
 }
 
 OpsResult TransferEntriesCore(const bbs::AreaRecord& source, const bbs::AreaRecord& target,
@@ -398,8 +397,10 @@ OpsResult TransferEntriesCore(const bbs::AreaRecord& source, const bbs::AreaReco
     }
     for (EntryResult* r : moving) {
       // One whose record held another entry by then is in both lists: its file stays too.
-      if (r->outcome == EntryOutcome::kNotFound) r->outcome = EntryOutcome::kDone;
-      else if (r->file_there && !source.IsCdRom()) DeleteIfExists(from_folder + r->name);
+      if (r->outcome == EntryOutcome::kNotFound)
+        r->outcome = EntryOutcome::kDone;
+      else if (r->file_there && !source.IsCdRom())
+        DeleteIfExists(from_folder + r->name);
     }
   }
   if (request.header) {

@@ -46,14 +46,14 @@ enum class EntryOutcome { kDone, kSkipped, kNotFound, kFailed };
 // What became of one entry.
 struct EntryResult {
   int32_t record = 0;
-  bbs::FileEntry entry;          // as read (after the change for offline and online)
-  std::string name;              // its FileName without spaces
+  bbs::FileEntry entry;  // as read (after the change for offline and online)
+  std::string name;      // its FileName without spaces
   EntryOutcome outcome = EntryOutcome::kDone;
-  int error = 0;                 // kFailed: the DOS error
-  bool file_there = false;       // its file was in the area's folder
+  int error = 0;                        // kFailed: the DOS error
+  bool file_there = false;              // its file was in the area's folder
   FileAction file = FileAction::kKeep;  // what was (or would be) done with it
-  int copy = -1;                 // the copy's CopyFile result (kCopySkipped: skipped), -1 none
-  int64_t size = -1;             // online: the file's size, -1 when it cannot be opened
+  int copy = -1;      // the copy's CopyFile result (kCopySkipped: skipped), -1 none
+  int64_t size = -1;  // online: the file's size, -1 when it cannot be opened
 };
 
 // The copy result of a file left alone because another file holds its name and the
@@ -63,18 +63,18 @@ constexpr int kCopySkipped = 5;
 // Where an operation stopped before every entry was done.
 enum class OpsStop {
   kNone,
-  kReadingList,    // the list (the source's for a move) could not be opened or read
-  kTargetList,     // the target list could not be opened
-  kCopy,           // a single entry's file copy failed or was skipped: nothing changed
-  kAppending,      // the entries could not be added to the target list: nothing moved
-  kWritingList,    // the list could not be changed
-  kHeader,         // the header could not be refreshed
+  kReadingList,  // the list (the source's for a move) could not be opened or read
+  kTargetList,   // the target list could not be opened
+  kCopy,         // a single entry's file copy failed or was skipped: nothing changed
+  kAppending,    // the entries could not be added to the target list: nothing moved
+  kWritingList,  // the list could not be changed
+  kHeader,       // the header could not be refreshed
 };
 
 struct OpsResult {
   OpsStop stopped = OpsStop::kNone;
-  int error = 0;           // the DOS error behind `stopped`
-  std::string error_file;  // the file it concerns
+  int error = 0;                     // the DOS error behind `stopped`
+  std::string error_file;            // the file it concerns
   std::vector<EntryResult> entries;  // in the order asked for
   int32_t done = 0, skipped = 0, not_found = 0, failed = 0;
   int32_t files_deleted = 0, files_copied = 0;  // done (or, dry, that would be)

@@ -1,11 +1,11 @@
 // FILES.BBS read into an index once, the import of descriptions and the safe export.
 #include "fileops/files_bbs.h"
 
-#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "dos/dos.h"
 #include "fileops/screen_state.h"
 #include "tui/text.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "bbs/list_image.h"
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/files_bbs.h"
@@ -73,7 +73,7 @@ bbs::FileEntry LostFileEntry(std::string_view disk_name, int64_t size,
   entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
   entry.Description = std::string(description.substr(0, bbs::kDescriptionLength));
   entry.Blocks = LostFileBlocks(size);
-  entry.UploadedBy = bbs::SysopName.substr(0, bbs::kUploadedByLength);
+  entry.UploadedBy = bbs::Facts().SysopName.substr(0, bbs::kUploadedByLength);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   return entry;

@@ -61,9 +61,9 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
   OpsCallbacks callbacks;
   callbacks.entry = [&](const bbs::FileEntry& entry) {
     fileops::WorkingRecord = entry;
-    tui::WriteCentred(10, 11, 1,
-                      "Copying " + from.folder + bbs::RemoveSpaces(entry.FileName) + " to " +
-                          to.folder);
+    tui::WriteCentred(
+        10, 11, 1,
+        "Copying " + from.folder + bbs::RemoveSpaces(entry.FileName) + " to " + to.folder);
   };
   callbacks.exists = AskOverwrite;
   callbacks.record_read = [](int32_t read) { ShowRecordsRead(12, read); };
@@ -88,9 +88,8 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
     return Stop(12, ErrorText("Error writing ", to.list, result.error) + ". Nothing moved.");
   }
   if (result.stopped == OpsStop::kWritingList) {
-    return Stop(13,
-                ErrorText("Error writing ", from.list, result.error) +
-                    ". The entry is in both lists.");
+    return Stop(
+        13, ErrorText("Error writing ", from.list, result.error) + ". The entry is in both lists.");
   }
   tui::WriteCentred(12, 15, 1, name + " erased from " + from.folder);
   tui::WriteCentred(13, 15, 1, "Removing .DIR file entry for " + name);

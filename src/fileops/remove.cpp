@@ -94,8 +94,8 @@ void DrawOperationBox(const char* title) {
 // The header refresh's failure, where the refresh of every screen shows it.
 void ShowHeaderError(const OpsResult& result) {
   if (result.stopped != OpsStop::kHeader) return;
-  tui::WriteCentred(13, 11, 1, "Error reading " + result.error_file + " - " +
-                                   std::to_string(result.error));
+  tui::WriteCentred(13, 11, 1,
+                    "Error reading " + result.error_file + " - " + std::to_string(result.error));
 }
 
 }  // namespace
@@ -158,9 +158,9 @@ void RemoveEntry(int32_t record, std::string_view) {
     return;
   }
   if (result.stopped == OpsStop::kWritingList) {
-    tui::WriteCentred(14, 14, 1,
-                      "Error writing " + dir_path + " - " + std::to_string(result.error) +
-                          ". Nothing removed.");
+    tui::WriteCentred(
+        14, 14, 1,
+        "Error writing " + dir_path + " - " + std::to_string(result.error) + ". Nothing removed.");
     PressAnyKey();
     return;
   }

@@ -13,18 +13,18 @@
 #include <regex>
 #include <sstream>
 
-#include "fileops/screen_state.h"
-#include "tools/demo.h"
 #include "app/startup.h"
 #include "bbs/areas_data.h"
 #include "bbs/records.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/data_screens.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 #include "support/process.h"
+#include "tools/demo.h"
 #include "tui/headless.h"
 #include "tui/keys.h"
-#include "fileops/data_screens.h"
 
 namespace {
 
@@ -216,10 +216,11 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
   ASSERT_TRUE(dos::MapDrive('C', (screen_copy / "C").string(), &error)) << error;
   ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
   bbs::ResetRunState();
-  bbs::FboardsDirectory = "C:\\PLX\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   ASSERT_EQ(app::ReadStatusFile(), 0);
   ASSERT_EQ(fileops::ReadAreaTable(), 0);
-  ASSERT_TRUE(bbs::ReadAreaRecord(fileops::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
+  ASSERT_TRUE(
+      bbs::ReadAreaRecord(fileops::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
   tui::UseHeadless();
   tui::ScriptKeys({tui::key::Enter});
   fileops::AddLostFiles();

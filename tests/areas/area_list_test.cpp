@@ -8,10 +8,10 @@
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
 #include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
-#include "fileops/data_screens.h"
 
 namespace areas {
 namespace {
@@ -27,7 +27,7 @@ class AreaListTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   }
   // `count` areas named "Area 0", "Area 1", ..., each with an empty .DIR file.
   void WriteAreas(int count, bool free_slot_first = false) {

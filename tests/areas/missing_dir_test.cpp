@@ -117,7 +117,7 @@ TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
 
 TEST_F(MissingDirTest, AFileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
   // Drive Q: is not mapped, so the marked area's data directory cannot hold a file.
-  bbs::PrimaryDataDir = "Q:\\DATA\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "Q:\\DATA\\"; });
   tui::ScriptKeys({Enter, Right, Enter, Enter, 'k'});
   std::vector<std::string> row15;
   tui::KeyIdleHook = [&] { row15.push_back(tui::RowText(15)); };

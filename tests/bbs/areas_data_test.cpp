@@ -15,7 +15,7 @@ class AreasData : public BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    FboardsDirectory = "C:\\PLX\\";
+    ChangeRunFacts([&](RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   }
 };
 
@@ -86,8 +86,8 @@ TEST_F(AreasData, AMissingFileShowsItsErrorNumberAtTheKeyWait) {
 }
 
 TEST_F(AreasData, DirFilePathFollowsTheMark) {
-  PrimaryDataDir = "C:\\PLX\\DATA\\";
-  SecondaryDataDir = "c:\\plx\\msgs";
+  ChangeRunFacts([&](RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA\\"; });
+  ChangeRunFacts([&](RunFacts& f) { f.SecondaryDataDir = "c:\\plx\\msgs"; });
   struct Case {
     const char* dir_file;
     const char* download;

@@ -29,8 +29,8 @@ class LoadFileListTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::PrimaryDataDir = "C:\\PLX\\DATA\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA\\"; });
     // The files lie on disk in lower case, as a Linux upload folder usually has them.
     std::filesystem::create_directories(Host("files/utils"));
   }

@@ -57,10 +57,10 @@ inline std::string Area(const std::string& name, const std::string& dir_name,
 
 // The BBS lives in C:\PLX with its data directories below it.
 inline void UsePlxGlobals() {
-  bbs::FboardsDirectory = "C:\\PLX\\";
-  bbs::PrimaryDataDir = "C:\\PLX\\DATA1\\";
-  bbs::SecondaryDataDir = "C:\\PLX\\DATA2\\";
-  bbs::SysopName = "Joe Sysop";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA1\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SecondaryDataDir = "C:\\PLX\\DATA2\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
   fileops::WorkingRecord = bbs::BlankFileEntry();
 }
 

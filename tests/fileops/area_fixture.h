@@ -18,7 +18,7 @@ class UtilsAreaTest : public DosTest {
   void SetUp() override {
     DosTest::SetUp();
     bbs::ResetRunState();
-    bbs::SysopName = "Joe Sysop";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
     fileops::CurrentArea.AreaName = "Utilities";
     fileops::CurrentArea.DirFileName = "UTILS";
     fileops::CurrentArea.DownloadPath = "C:\\FILES\\UTILS\\";

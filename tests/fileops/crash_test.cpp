@@ -171,7 +171,9 @@ TEST_F(CrashTest, SeveralEntriesSurviveACutAnywhere) {
       OpsRequest request;
       request.records = {1, 3};
       OpsCallbacks callbacks;
-      callbacks.file_choice = [](const std::string&) { return FileChoice{FileAction::kDelete, "", false}; };
+      callbacks.file_choice = [](const std::string&) {
+        return FileChoice{FileAction::kDelete, "", false};
+      };
       if (s.move) {
         TransferEntriesCore(area(kUtils), area(kGames), false, request, callbacks);
       } else {

@@ -155,8 +155,7 @@ TEST_F(EntryOpsTest, ChangesMadeMeanwhileAreKept) {
     if (entry.FileName != "FILE0001.ZIP") return;
     WriteRecordOnDisk("FILES/UTILS/UTILS.DIR", 2, testing_support::MakeEntry("OTHER   .ZIP", "x"));
   };
-  const OpsResult offline =
-      OfflineEntriesCore(AreaOf(kUtils), Records({1, 2}), offline_callbacks);
+  const OpsResult offline = OfflineEntriesCore(AreaOf(kUtils), Records({1, 2}), offline_callbacks);
   EXPECT_EQ(Outcomes(offline), (std::vector<EntryOutcome>{kDone, kNotFound}));
   const std::string list = ReadHostFile("FILES/UTILS/UTILS.DIR");
   EXPECT_EQ(Entry(list, 1).Blocks, 0);
@@ -236,9 +235,9 @@ TEST_F(EntryOpsTest, CopyLeavesTheSourceAsItWas) {
   EXPECT_EQ(result.files_copied, 1);
   EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), utils);
   int header = 0;
-  EXPECT_EQ(Names("FILES/GAMES/GAMES.DIR", &header),
-            (std::vector<std::string>{"DOOM    .ZIP", "TETRIS  .ZIP", "FILE0002.ZIP",
-                                      "FILE0003.ZIP"}));
+  EXPECT_EQ(
+      Names("FILES/GAMES/GAMES.DIR", &header),
+      (std::vector<std::string>{"DOOM    .ZIP", "TETRIS  .ZIP", "FILE0002.ZIP", "FILE0003.ZIP"}));
   EXPECT_EQ(header, 4);
   EXPECT_EQ(ReadHostFile("FILES/GAMES/FILE0003.ZIP"), "the third file");
   EXPECT_TRUE(fs::exists(Host("FILES/UTILS/FILE0003.ZIP")));

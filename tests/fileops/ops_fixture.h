@@ -31,8 +31,8 @@ class OpsTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::SecondaryDataDir = "C:\\PLX\\DATA\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SecondaryDataDir = "C:\\PLX\\DATA\\"; });
     Reset();
   }
   // Every list and file as it was at the start, the Utilities area open.

@@ -149,7 +149,8 @@ TEST_F(RemoveTest, OnlineSetsBlocksFromTheSize) {
   const struct {
     int64_t size;  // -1: no file
     uint16_t blocks;
-  } cases[] = {{100, 1}, {50, 1}, {0, 0}, {-1, 0}, {1000, 7}, {8388607, 65535}, {8388608, 65535}, {9 << 20, 65535}};
+  } cases[] = {{100, 1},  {50, 1},          {0, 0},           {-1, 0},
+               {1000, 7}, {8388607, 65535}, {8388608, 65535}, {9 << 20, 65535}};
   for (const auto& c : cases) {
     fs::remove(Host("FILES/UTILS/FILE0003.ZIP"));
     if (c.size >= 0) {

@@ -227,8 +227,8 @@ TEST_F(Demo, MorvelStartsOnIt) {
   tui::UseHeadless();
   tui::ScriptKeys({' '});
   app::StartUp(demo.bbs_dir_dos);
-  EXPECT_EQ(bbs::FboardsDirectory, "C:\\PLX\\DATA\\");
-  EXPECT_EQ(bbs::BbsVersion, "2.6d");
+  EXPECT_EQ(bbs::Facts().FboardsDirectory, "C:\\PLX\\DATA\\");
+  EXPECT_EQ(bbs::Facts().BbsVersion, "2.6d");
   EXPECT_NE(tui::RowText(19).find("C:\\PLX\\DATA\\"), std::string::npos);
   fileops::LoadAreaTable();
   ASSERT_GE(fileops::AreaTable.size(), 18u);

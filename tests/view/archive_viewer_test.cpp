@@ -51,7 +51,7 @@ class ArchiveViewerTest : public ExternalProgramTest {
   void SetUp() override {
     ExternalProgramTest::SetUp();
     bbs::ResetRunState();
-    bbs::StartupDirectory = "C:\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = "C:\\"; });
     display_->on_present = [this] { shown_.push_back(tui::Cells()); };
   }
   // A program of the host's own on the test's PATH.
@@ -334,7 +334,7 @@ TEST_F(ArchiveViewerTest, MemberNamesNeverLeadOutsideTheScratchFolder) {
       {"../../EVIL.TXT", "PKUNZIP.EXE", "../."}, {"C:\\EVIL.TXT", "unzip", "EVIL.TXT"},
       {"C:\\EVIL.TXT", "unar", "EVIL.TXT"},      {"LONGNAME.TEXT", "unzip", "LONGNAME.TEX"},
   };
-  bbs::StartupDirectory = "C:\\A\\B\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = "C:\\A\\B\\"; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored + " with " + c.program);
     shown_.clear();
