@@ -91,7 +91,7 @@ int main() {
     std::fprintf(stderr, "cannot map the installation: %s\n", error.c_str());
     return 1;
   }
-  bbs::FboardsDirectory = "C:\\PLX\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
 
   TimeTotals();  // warm the page cache and the layer's folder cache alike
   const std::string shown = tui::RowText(4).substr(71, 5);

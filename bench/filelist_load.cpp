@@ -48,7 +48,7 @@ struct Installation {
     std::string error;
     if (!dos::MapDrive('C', root.string(), &error)) throw std::runtime_error(error);
     dos::ChangeDirectory("C:\\");
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
     sizes = bench_ratios::kGrowthSizes;
     sizes.insert(sizes.begin(), kEntries);
     std::string fboards;

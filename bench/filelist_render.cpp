@@ -18,6 +18,7 @@
 #include "bbs/state.h"
 #include "filelist/editor.h"
 #include "filelist/load.h"
+#include "fileops/screen_state.h"
 #include "tui/display.h"
 #include "tui/headless.h"
 #include "tui/terminal_internal.h"
@@ -65,8 +66,8 @@ Counts MeasureKeys() {
     row.resize(77);
     filelist::FileList.push_back(row);
   }
-  bbs::CurrentArea.AreaName = "Thirty thousand files";
-  bbs::CurrentArea.DownloadPath = "C:\\FILES\\BIG\\";
+  fileops::CurrentArea.AreaName = "Thirty thousand files";
+  fileops::CurrentArea.DownloadPath = "C:\\FILES\\BIG\\";
 
   int master = -1, slave = -1;
   winsize size{};

@@ -22,7 +22,9 @@
 #include "best_time.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
+#include "fileops/entry_ops.h"
 #include "fileops/remove.h"
+#include "fileops/screen_state.h"
 #include "support/process.h"
 #include "tui/headless.h"
 
@@ -81,9 +83,9 @@ void RemoveOneEntry(const fs::path& root) {
   for (int run = 0; run < kRuns; ++run) {
     std::ofstream(dir_file, std::ios::binary | std::ios::trunc) << list;
     ours.push_back(TimeMs([] {
-      fileops::ReadWorkingEntry(kEntries / 2);
-      fileops::DropDirEntry(kEntries / 2, 13);
-      fileops::RefreshDirHeader(bbs::CurrentArea);
+      fileops::OpsRequest request;
+      request.records = {kEntries / 2};
+      fileops::RemoveEntriesCore(fileops::CurrentArea, request);
     }));
     const std::string target = (root / "COPY.DIR").string();
     cps.push_back(TimeMs([&] { Run({"cp", dir_file.string(), target}); }));
@@ -141,10 +143,10 @@ int main() {
     std::fprintf(stderr, "cannot map the folder: %s\n", error.c_str());
     return 1;
   }
-  bbs::FboardsDirectory = "C:\\PLX\\";
-  bbs::CurrentArea.AreaName = "Bench";
-  bbs::CurrentArea.DirFileName = "BENCH";
-  bbs::CurrentArea.DownloadPath = "C:\\FILES\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+  fileops::CurrentArea.AreaName = "Bench";
+  fileops::CurrentArea.DirFileName = "BENCH";
+  fileops::CurrentArea.DownloadPath = "C:\\FILES\\";
   RemoveOneEntry(root);
   CopyOneGigabyte(root);
   fs::remove_all(root);

@@ -109,7 +109,7 @@ int main() {
     return 1;
   }
   tui::UseHeadless();
-  bbs::SysopName = "Sysop";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Sysop"; });
 
   // 10,000 files on disk, all listed among 30,000 entries of BIG.DIR (FILES.BBS and the
   // other list included), so a scan finds nothing to add and every run does the same work.

@@ -57,7 +57,7 @@ const Fixture& TheFixture() {
     dos::ClearDrives();
     std::string error;
     if (!dos::MapDrive('C', f.root.string(), &error)) std::abort();
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
     WriteFile(f.root / "PLX" / "FBOARDS.DAT", AreaBytes());
 
     std::mt19937 rng(7041994);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/batch_entries.h"
 #include "app/batch_report.h"
 #include "app/batch_search.h"
 #include "app/startup.h"
@@ -15,11 +16,14 @@
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
+#include "fileops/data_screens.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 
 namespace app {
 namespace {
@@ -40,12 +44,8 @@ void Fail(AreaReport& report, int error, const std::string& file) {
 // download folder, FILES.BBS. Opens nothing for writing and makes no folder.
 void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
   int64_t entries = 0;
-  dos::File file;
-  const int error = bbs::OpenForReading(report.dir, file);
-  if (error == dos::kOk) {
-    entries = std::max<int64_t>(dos::Size(file) / bbs::kFileEntrySize - 1, 0);
-    dos::Close(file);
-  } else if (!filelist::MeansNoFile(error)) {
+  const int error = bbs::CountEntries(area, entries);
+  if (error != dos::kOk && !bbs::MeansNoFile(error)) {
     return Fail(report, error, report.dir);
   }
   report.counts.emplace_back("entries", entries);
@@ -91,7 +91,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
   } else if (wants_new) {
     report.notes.push_back(check.open_error != 0 ? "no .DIR file" : "no entries");
   }
-  report.counts = {{"entries", std::max(check.records - 1, 0)},
+  report.counts = {{"entries", bbs::EntriesOf(check.records)},
                    {"headers", check.header_fixed ? 1 : 0},
                    {"created", created}};
 }
@@ -99,7 +99,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
 // A missing list is a note, as for the sort: there is nothing to add to, fill or write out
 // (and FILES.BBS is not emptied for it); making lists is what check --create is for.
 bool NoList(int error, AreaReport& report) {
-  if (!filelist::MeansNoFile(error)) return false;
+  if (!bbs::MeansNoFile(error)) return false;
   report.notes.push_back("no .DIR file");
   return true;
 }
@@ -208,6 +208,9 @@ constexpr CommandWork kWork[] = {
     {Command::kAreas, ListArea, true, "missing"},   {Command::kSort, SortArea, false, "notes"},
     {Command::kLost, LostArea, false, "notes"},     {Command::kImport, ImportArea, false, "notes"},
     {Command::kExport, ExportArea, false, "notes"}, {Command::kCheck, CheckArea, false, "notes"},
+    {Command::kRemove, nullptr, false, "notes"},    {Command::kOffline, nullptr, false, "notes"},
+    {Command::kOnline, nullptr, false, "notes"},    {Command::kMove, nullptr, false, "notes"},
+    {Command::kCopy, nullptr, false, "notes"},
 };
 
 // The same rules as the start-up screen, but a BBS that cannot be found is a command-line
@@ -215,10 +218,12 @@ constexpr CommandWork kWork[] = {
 // named and no drive mapped the host is not searched from "/": that finds whatever
 // installation lies first, not necessarily the sysop's. Gives the BBS main directory.
 std::string FindBbs(const Options& options, const std::optional<std::string>& bbs_dir) {
-  bbs::MakeMissingFolders = false;
-  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
+  bbs::ChangeRunFacts([](bbs::RunFacts& f) { f.MakeMissingFolders = false; });
+  const std::string start = bbs::EnsureDirectory(dos::CurrentDirectory());
+  bbs::ChangeRunFacts([&start](bbs::RunFacts& f) { f.StartupDirectory = start; });
   if (bbs_dir) {
-    bbs::FboardsDirectory = bbs::EnsureDirectory(*bbs_dir);
+    const std::string given = bbs::EnsureDirectory(*bbs_dir);
+    bbs::ChangeRunFacts([&given](bbs::RunFacts& f) { f.FboardsDirectory = given; });
   } else if (!DrivesNamed(options)) {
     CommandLineError(
         "no BBS named: give its main directory with --bbs DIR or MORVEL_BBS=DIR, or map "
@@ -226,24 +231,23 @@ std::string FindBbs(const Options& options, const std::optional<std::string>& bb
   } else {
     const auto found = SearchDrivesForBbs();
     if (!found) CommandLineError("no P.L.X. BBS found on any mapped drive (use --bbs DIR)");
-    bbs::FboardsDirectory = *found + "\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = *found + "\\"; });
   }
-  const std::string main_dir = bbs::FboardsDirectory;
+  const std::string main_dir = bbs::Facts().FboardsDirectory;
   if (ReadStatusFile() != dos::kOk) CommandLineError("no P.L.X. BBS files found in " + main_dir);
-  if (bbs::BbsVersion != kWrittenForVersion) {
-    std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::BbsVersion
+  if (bbs::Facts().BbsVersion != kWrittenForVersion) {
+    std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::Facts().BbsVersion
               << "; MORVEL was written for v" << kWrittenForVersion << "\n";
   }
-  if (int error = bbs::ReadAreaTable(); error != dos::kOk) {
-    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+  if (int error = fileops::ReadAreaTable(); error != dos::kOk) {
+    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
   return main_dir.size() > 3 ? main_dir.substr(0, main_dir.size() - 1) : main_dir;
 }
 
 // Area numbers as the area list shows them, each once, in the order given.
-std::vector<int> ChosenAreas(const Options& options) {
-  const int count = static_cast<int>(bbs::AreaTable.size());
+std::vector<int> ChosenAreas(const Options& options, int count) {
   std::vector<int> chosen;
   if (options.areas.empty()) {
     for (int n = 0; n < count; ++n) chosen.push_back(n);
@@ -278,7 +282,23 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   if (options.command == Command::kFind || options.command == Command::kDupes) {
     return RunSearchCommand(options, main_dir);
   }
-  const std::vector<int> chosen = ChosenAreas(options);
+  // Every area of the list, read in one walk: its number is its place here.
+  std::vector<bbs::AreaRecord> named;
+  if (int error = bbs::WalkAreas([&named](const bbs::AreaVisit& visit) {
+        if (visit.number >= 0) named.push_back(visit.area);
+      });
+      error != dos::kOk) {
+    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
+                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
+  }
+  const int count = static_cast<int>(named.size());
+  const std::vector<int> chosen = ChosenAreas(options, count);
+  const bbs::AreaRecord* target = nullptr;
+  if (options.to_area) {
+    Options to;
+    to.areas = {*options.to_area};
+    target = &named[ChosenAreas(to, count).front()];
+  }
   const CommandWork& work =
       *std::find_if(std::begin(kWork), std::end(kWork),
                     [&](const CommandWork& w) { return w.command == options.command; });
@@ -297,20 +317,20 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     progress.Show(report.command.c_str(), i + 1, chosen.size());
     AreaReport area_report;
     area_report.number = chosen[i];
-    bbs::AreaRecord area;
-    if (int error = 0; !bbs::ReadAreaRecord(bbs::AreaTable[chosen[i]].record, area, &error)) {
-      Fail(area_report, error, bbs::FboardsDirectory + "FBOARDS.DAT");
-    } else {
-      bbs::CurrentArea = area;
-      area_report.name = bbs::StripColourCodes(area.AreaName);
-      try {
-        area_report.dir = bbs::DirFilePath(area);
-        if (options.command == Command::kAreas || FoldersThere(area, options, area_report)) {
-          work.work(area, options, area_report);
-        }
-      } catch (const AreaStop& stop) {
-        Fail(area_report, stop.error, stop.file);
+    const bbs::AreaRecord& area = named[chosen[i]];
+    fileops::CurrentArea = area;
+    area_report.name = bbs::StripColourCodes(area.AreaName);
+    try {
+      area_report.dir = bbs::DirFilePath(area);
+      if (options.command != Command::kAreas && !FoldersThere(area, options, area_report)) {
+        // The area is named as failed; nothing of it was touched.
+      } else if (work.work) {
+        work.work(area, options, area_report);
+      } else {
+        EntriesArea(area, target, options, area_report);
       }
+    } catch (const AreaStop& stop) {
+      Fail(area_report, stop.error, stop.file);
     }
     report.areas.push_back(std::move(area_report));
   }
@@ -323,7 +343,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     WritePlain(report, std::cout);
   }
   std::cout.flush();
-  return report.Failed() > 0 ? 1 : 0;
+  return report.Failed() > 0 || EntriesIncomplete(report) ? 1 : 0;
 }
 
 }  // namespace app

@@ -24,6 +24,18 @@ constexpr Label kLabels[] = {
     {"diz", "descriptions from FILE_ID.DIZ", "descriptions from FILE_ID.DIZ"},
     {"filled", "descriptions filled", "descriptions would be filled"},
     {"lines", "lines written", "lines would be written"},
+    {"removed", "entries removed", "entries would be removed"},
+    {"offline", "entries taken offline", "entries would be taken offline"},
+    {"online", "entries put online", "entries would be put online"},
+    {"moved_entries", "entries moved", "entries would move"},
+    {"copied_entries", "entries copied", "entries would be copied"},
+    {"files_deleted", "files deleted", "files would be deleted"},
+    {"files_moved", "files moved", "files would be moved"},
+    {"files_copied", "files copied", "files would be copied"},
+    {"skipped", "skipped", "would be skipped"},
+    {"not_found", "entries gone meanwhile", "entries gone meanwhile"},
+    {"failed", "failed", "would fail"},
+    {"unmatched", "names matching nothing", "names matching nothing"},
 };
 
 std::string LabelOf(const std::string& name, bool dry_run) {

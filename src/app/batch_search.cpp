@@ -134,7 +134,7 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
   const std::string head = BbsJsonFields(bbs, bbs_host);
   if (!options.json) WriteBbsLine(bbs, bbs_host, std::cout);
   // A search changes nothing on disk, not even a missing folder.
-  bbs::MakeMissingFolders = false;
+  bbs::ChangeRunFacts([](bbs::RunFacts& f) { f.MakeMissingFolders = false; });
   const bool watched = ::isatty(STDERR_FILENO) != 0;
   const fileops::SearchProgressFn progress =
       watched ? fileops::SearchProgressFn(ShowProgress) : fileops::SearchProgressFn();
@@ -161,7 +161,7 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
     }
   }
   if (error != 0) {
-    CommandLineError("cannot read " + bbs::FboardsDirectory + "FBOARDS.DAT: error " +
+    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
   std::cout.flush();

@@ -17,8 +17,12 @@ constexpr unsigned Bit(Command c) {
   return 1u << static_cast<int>(c);
 }
 constexpr unsigned kScreen = Bit(Command::kNone);
+constexpr unsigned kOnEntries = Bit(Command::kRemove) | Bit(Command::kOffline) |
+                                Bit(Command::kOnline) | Bit(Command::kMove) | Bit(Command::kCopy);
 constexpr unsigned kWriters = Bit(Command::kSort) | Bit(Command::kLost) | Bit(Command::kImport) |
-                              Bit(Command::kExport) | Bit(Command::kCheck);
+                              Bit(Command::kExport) | Bit(Command::kCheck) | kOnEntries;
+constexpr unsigned kFileChoice = Bit(Command::kRemove) | Bit(Command::kOffline);
+constexpr unsigned kBetweenAreas = Bit(Command::kMove) | Bit(Command::kCopy);
 constexpr unsigned kSearches = Bit(Command::kFind) | Bit(Command::kDupes);
 // The commands that work area by area (the searches always read every area).
 constexpr unsigned kAreaCommands = kWriters | Bit(Command::kAreas);
@@ -42,6 +46,16 @@ constexpr CommandRow kCommandRows[] = {
     {Command::kExport, "export", "", "write FILES.BBS from the list", true},
     {Command::kCheck, "check", " [--create]",
      "refresh every header; report (or create) missing .DIR files", false},
+    {Command::kRemove, "remove", " --area N NAME...",
+     "remove entries (files kept; see --delete-file, --move-file)", true},
+    {Command::kOffline, "offline", " --area N NAME...",
+     "take entries offline, Blocks 0 (files as for remove)", true},
+    {Command::kOnline, "online", " --area N NAME...", "put entries online, Blocks from the file",
+     true},
+    {Command::kMove, "move", " --area N --to M NAME...", "move entries and their files to area M",
+     true},
+    {Command::kCopy, "copy", " --area N --to M NAME...", "copy entries and their files to area M",
+     true},
     {Command::kFind, "find", " PATTERN | --text WORD...",
      "entries of every area by name (* and ?) or description words", false},
     {Command::kDupes, "dupes", " [--content]",
@@ -104,6 +118,12 @@ void SetKey(Options& o, const std::string& v) {
   CommandLineError("unknown sort key \"" + v + "\" (one of: " + KeyWords() + ")");
 }
 
+void SetTo(Options& o, const std::string& v) {
+  Options area;
+  AddArea(area, v);
+  o.to_area = area.areas.front();
+}
+
 const OptionRow kOptionRows[] = {
     {"--drive", "X=FOLDER", Takes::kValue, kAnywhere,
      "map DOS drive X: (C..Z) to a host folder; repeatable.\n"
@@ -149,6 +169,14 @@ const OptionRow kOptionRows[] = {
      "create a .DIR file (one entry for FILES.BBS) where none is or it\n"
      "holds no entry, and the missing folders of the areas.",
      [](Options& o, const std::string&) { o.create = true; }},
+    {"--to", "M", Takes::kValue, kBetweenAreas, "the area move and copy put the entries in.",
+     SetTo},
+    {"--delete-file", "", Takes::kNothing, kFileChoice, "delete the entries' files too.",
+     [](Options& o, const std::string&) { o.delete_file = true; }},
+    {"--move-file", "DIR", Takes::kValue, kFileChoice,
+     "move the entries' files to folder DIR (it must exist; a file\n"
+     "already there is left alone and the file kept).",
+     [](Options& o, const std::string& v) { o.move_file = v; }},
     {"--text", "", Takes::kNothing, Bit(Command::kFind),
      "find entries whose description holds every word given (any case).",
      [](Options& o, const std::string&) { o.text = true; }},
@@ -219,6 +247,10 @@ bool CommandWrites(Command command) {
   return (Bit(command) & kWriters) != 0;
 }
 
+bool CommandTakesNames(Command command) {
+  return (Bit(command) & kOnEntries) != 0;
+}
+
 std::string HelpText() {
   std::string text =
       "Usage: morvel [--drive X=FOLDER]... [--no-mouse] [--bbs DIR | BBSDIR]\n"
@@ -275,6 +307,8 @@ Options ParseCommandLine(int argc, char** argv) {
         options.command = row->command;
       } else if (options.command == Command::kFind) {
         options.find.push_back(arg);
+      } else if (CommandTakesNames(options.command)) {
+        options.names.push_back(arg);
       } else if (options.command == Command::kNone && MistypedCommand(arg)) {
         const std::string rest = ", and no folder of that name here (see morvel --help)";
         CommandLineError("unknown command " + arg + rest);
@@ -320,6 +354,18 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   if (options.command == Command::kFind && !options.text && options.find.size() > 1) {
     CommandLineError("find takes one PATTERN (quote it; use --text for words)");
+  }
+  if (CommandTakesNames(options.command)) {
+    if (options.all || options.areas.size() != 1) {
+      CommandLineError(std::string(command.name) + " works on one area: give one --area N");
+    }
+    if (options.names.empty()) CommandLineError(std::string(command.name) + " needs NAME...");
+    if ((Bit(options.command) & kBetweenAreas) && !options.to_area) {
+      CommandLineError(std::string(command.name) + " needs --to M");
+    }
+    if (options.delete_file && options.move_file) {
+      CommandLineError("give --delete-file or --move-file, not both");
+    }
   }
   if (options.command == Command::kSort && !options.key_given) {
     CommandLineError("sort needs --key K (one of: " + KeyWords() + ")");

@@ -13,7 +13,22 @@ namespace app {
 constexpr const char* kVersion = "1.0";
 
 // The batch commands; kNone is the full-screen run.
-enum class Command { kNone, kAreas, kSort, kLost, kImport, kExport, kCheck, kFind, kDupes };
+enum class Command {
+  kNone,
+  kAreas,
+  kSort,
+  kLost,
+  kImport,
+  kExport,
+  kCheck,
+  kRemove,
+  kOffline,
+  kOnline,
+  kMove,
+  kCopy,  // on named entries of one area
+  kFind,
+  kDupes  // over every area
+};
 
 struct Options {
   std::vector<std::string> drives;
@@ -36,6 +51,10 @@ struct Options {
   std::vector<std::string> find;  // find: the pattern, or with --text the words
   bool text = false;
   bool content = false;
+  std::vector<std::string> names;        // the entries' names (DOS wildcards allowed)
+  std::optional<int> to_area;            // --to M: where move and copy put the entries
+  bool delete_file = false;              // --delete-file
+  std::optional<std::string> move_file;  // --move-file DIR
 };
 
 // Reads the command line. --help and --version print and end the program (0); a mistake
@@ -47,6 +66,8 @@ std::string HelpText();
 const char* CommandName(Command command);
 // True for the commands that change files (and so take --dry-run).
 bool CommandWrites(Command command);
+// True for the commands that work on named entries of one area.
+bool CommandTakesNames(Command command);
 
 // One line on standard error ("morvel: ..."), exit code 2.
 [[noreturn]] void CommandLineError(const std::string& message);

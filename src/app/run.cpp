@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "app/demo.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "tools/demo.h"
 #include "tui/display.h"
 #include "tui/field.h"
 #include "tui/keys.h"
@@ -70,14 +70,13 @@ void InitialiseModules() {
 
 void RunProgram(const std::optional<std::string>& bbs_dir) {
   StartUp(bbs_dir);
-  tui::SetMouseTextCursor(29);
   tui::CursorOff();
   areas::CreateMissingDirFiles();
   tui::CursorOff();
   tui::ShowTitleScreen();
   areas::AreaListScreen();
   tui::CursorNormal();
-  std::string start = bbs::StartupDirectory;
+  std::string start = bbs::Facts().StartupDirectory;
   if (start.size() > 3 && start.back() == '\\') start.pop_back();
   dos::ChangeDirectory(start);  // a failure here is not reported
   tui::RestoreScreenMode();
@@ -118,7 +117,7 @@ int Main(int argc, char** argv) {
                      ") is unknown or cannot place the cursor");
   }
   InitialiseModules();
-  tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 0);
+  tui::ClearRect(1, 1, 80, tui::kRows, 7, 0);
 
   if (options.keys) {
     KeysScreen();

@@ -86,18 +86,20 @@ std::string CanonicalHost(const std::string& host) {
 }
 
 void VersionCheck() {
-  if (bbs::BbsVersion != kWrittenForVersion) {
+  if (bbs::Facts().BbsVersion != kWrittenForVersion) {
     tui::WriteCentred(15, 11, 1, "MORVEL was written for P.L.X. BBS v2.6d");
-    tui::WriteCentred(16, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + bbs::BbsVersion);
+    tui::WriteCentred(16, 11, 1,
+                      "STATUS.DAT reports you run P.L.X. BBS v" + bbs::Facts().BbsVersion);
     tui::WriteCentred(18, 14, 1,
                       "Since you are running this program for a different version of P.L.X.");
     tui::WriteCentred(19, 14, 1,
                       "than this program was written for , it \"might not\" be compatible.   ");
   } else {
     tui::WriteCentred(14, 11, 1, "MORVEL was written for P.L.X. BBS v2.6d");
-    tui::WriteCentred(15, 11, 1, "STATUS.DAT reports you run P.L.X. BBS v" + bbs::BbsVersion);
+    tui::WriteCentred(15, 11, 1,
+                      "STATUS.DAT reports you run P.L.X. BBS v" + bbs::Facts().BbsVersion);
     tui::WriteAt(17, 19, 11, 1, "MORVEL will use FBOARDS.DAT in : ");
-    tui::WriteAt(50, 19, 14, 1, bbs::FboardsDirectory);
+    tui::WriteAt(50, 19, 14, 1, bbs::Facts().FboardsDirectory);
   }
   tui::WriteCentred(21, 11, 3, " Press any key ");
   tui::GetKey();
@@ -110,14 +112,16 @@ bool HoldsFboards(const std::string& stored) {
 }
 
 void TakeOver(const bbs::StatusRecord& record, const std::string& stored_dir) {
-  bbs::SysopName = record.SysopName;
-  bbs::BbsName = record.BbsName;
-  bbs::BbsVersion = record.BbsVersion;
-  bbs::PrimaryDataDir = record.PrimaryDataDir;
-  bbs::SecondaryDataDir = record.SecondaryDataDir;
+  bbs::RunFacts facts = bbs::Facts();
+  facts.SysopName = record.SysopName;
+  facts.BbsName = record.BbsName;
+  facts.BbsVersion = record.BbsVersion;
+  facts.PrimaryDataDir = record.PrimaryDataDir;
+  facts.SecondaryDataDir = record.SecondaryDataDir;
   // Every FBOARDS.DAT path is this directory with the name appended, so one stored
   // without its trailing backslash gets it here.
-  bbs::FboardsDirectory = bbs::AddBackslash(stored_dir);
+  facts.FboardsDirectory = bbs::AddBackslash(stored_dir);
+  bbs::UseRunFacts(facts);
 }
 
 }  // namespace
@@ -159,8 +163,8 @@ std::string FindBbsDirectory() {
 
 int ReadStatusFile() {
   dos::File file;
-  if (int error =
-          bbs::OpenForReading(bbs::EnsureDirectory(bbs::FboardsDirectory) + "STATUS.DAT", file);
+  if (int error = bbs::OpenForReading(
+          bbs::EnsureDirectory(bbs::Facts().FboardsDirectory) + "STATUS.DAT", file);
       error != dos::kOk) {
     return error;
   }
@@ -169,7 +173,7 @@ int ReadStatusFile() {
   std::vector<uint8_t> bytes(bbs::kStatusRecordSize, 0);
   dos::Read(file, bytes.data(), bytes.size());
   const bbs::StatusRecord record = bbs::DecodeStatusRecord(bytes.data());
-  bbs::SysopName = record.SysopName;
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = record.SysopName; });
   if (HoldsFboards(record.PrimaryDataDir)) TakeOver(record, record.PrimaryDataDir);
   if (HoldsFboards(record.SecondaryDataDir) && record.SecondaryDataDir != record.PrimaryDataDir) {
     TakeOver(record, record.SecondaryDataDir);
@@ -182,11 +186,13 @@ void StartUp(std::optional<std::string> argument) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(3, 6, 78, 21, 9, 1, 1);
   tui::WriteCentred(6, 11, 3, " MORVEL ");
-  bbs::StartupDirectory = bbs::EnsureDirectory(dos::CurrentDirectory());
+  const std::string start = bbs::EnsureDirectory(dos::CurrentDirectory());
+  bbs::ChangeRunFacts([&start](bbs::RunFacts& f) { f.StartupDirectory = start; });
   tui::WriteCentred(7, 14, 1, "The P.L.X. File Area Manager");
-  bbs::FboardsDirectory = argument ? bbs::EnsureDirectory(*argument) : FindBbsDirectory();
+  const std::string main_dir = argument ? bbs::EnsureDirectory(*argument) : FindBbsDirectory();
+  bbs::ChangeRunFacts([&main_dir](bbs::RunFacts& f) { f.FboardsDirectory = main_dir; });
   if (ReadStatusFile() != dos::kOk) {
-    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + bbs::FboardsDirectory, true);
+    NoBbsFound(10, 70, "No P.L.X. BBS files found in " + bbs::Facts().FboardsDirectory, true);
   }
   VersionCheck();
 }

@@ -77,7 +77,7 @@ void DrawStatus(int32_t index, const std::string& row) {
 }
 
 void DrawRow(const tui::PickList& list, int32_t index, bool highlighted) {
-  const std::string& row = bbs::AreaTable[index - 1].text;
+  const std::string& row = fileops::AreaTable[index - 1].text;
   tui::WriteAt(3, tui::RowOnScreen(list, index), highlighted ? 14 : 11, highlighted ? 4 : 1,
                " " + tui::LeftJustify(row.substr(0, 75), 75, ' '));
   DrawStatus(index, row);
@@ -133,7 +133,7 @@ tui::PickList AreaPickList() {
   list.Help = tui::HelpOf(kAreaKeys);
   list.HelpTitle = "Area List Keys";
   list.DrawFrame = DrawFrame;
-  list.RowName = [](int32_t index) { return AreaNameOf(bbs::AreaTable[index - 1].text); };
+  list.RowName = [](int32_t index) { return AreaNameOf(fileops::AreaTable[index - 1].text); };
   list.DrawRow = DrawRow;
   list.DrawScrollMarks = DrawScrollMarks;
   return list;
@@ -144,18 +144,18 @@ tui::PickList AreaPickList() {
 void AreaListScreen() {
   tui::PickList list = AreaPickList();
   for (;;) {
-    bbs::AreaTable.clear();
+    fileops::AreaTable.clear();
     tui::SetListFieldSettings();
     tui::ShowTitleScreen();
     DrawLoadingBox();
     DrawTitleAndKeyBar();
     fileops::LoadAreaTable();
     const tui::PickResult result =
-        tui::RunPickList(list, static_cast<int32_t>(bbs::AreaTable.size()));
+        tui::RunPickList(list, static_cast<int32_t>(fileops::AreaTable.size()));
     bbs::AreaRef chosen;
-    if (result.index != 0) chosen = {result.index, bbs::AreaTable[result.index - 1].record};
-    bbs::AreaTable.clear();
-    bbs::AreaTable.shrink_to_fit();
+    if (result.index != 0) chosen = {result.index, fileops::AreaTable[result.index - 1].record};
+    fileops::AreaTable.clear();
+    fileops::AreaTable.shrink_to_fit();
     for (const AreaKey& k : kAreaKeys) {
       if (k.key != result.key) continue;
       if (!k.run) return;

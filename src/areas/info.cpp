@@ -42,8 +42,8 @@ void ShowSystemInfo() {
   tui::WriteCentred(8, 11, 1, "MORVEL - P.L.X. BBS v2.6d FILE MANAGER");
   const InfoLine lines[] = {
       {10, "Memory available          : ", std::to_string(dos::MemoryAvailable()) + " bytes"},
-      {12, "FBoards.Dat directory     : ", tui::UpperCaseText(bbs::FboardsDirectory)},
-      {14, "Main BBS directory        : ", tui::UpperCaseText(bbs::StartupDirectory)},
+      {12, "FBoards.Dat directory     : ", tui::UpperCaseText(bbs::Facts().FboardsDirectory)},
+      {14, "Main BBS directory        : ", tui::UpperCaseText(bbs::Facts().StartupDirectory)},
       {16, "Space free (current drive): ", std::to_string(dos::DiskFree(0)) + " bytes."},
   };
   for (const InfoLine& line : lines) {
@@ -57,10 +57,11 @@ void ShowSystemInfo() {
 void ShowDriveInfo() {
   tui::ShowTitleScreen();
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 15, 1);
-  tui::WriteCentred(tui::kRows, 14, 1,
-                    bbs::SysopName + "'s \"" + BbsNameWithoutThe(bbs::BbsName) + "\"");
+  tui::WriteCentred(
+      tui::kRows, 14, 1,
+      bbs::Facts().SysopName + "'s \"" + BbsNameWithoutThe(bbs::Facts().BbsName) + "\"");
   tui::DrawFilledBox(3, 4, 78, 22, 14, 1, 1);
-  tui::WriteCentred(5, 11, 1, bbs::BbsName + " Drive Information");
+  tui::WriteCentred(5, 11, 1, bbs::Facts().BbsName + " Drive Information");
   tui::WriteAt(7, 7, 11, 1, "Space Available     Drive Size");
   tui::WriteAt(47, 7, 11, 1, "Space Available     Drive Size");
 

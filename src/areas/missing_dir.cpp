@@ -7,10 +7,12 @@
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/detail.h"
 #include "filelist/sort.h"
+#include "fileops/screen_state.h"
 #include "tui/endprogram.h"
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -25,8 +27,8 @@ bool AskYes(int x, int y, const std::string& prompt) {
 }
 
 [[noreturn]] void NoFboards() {
-  const std::string path = bbs::EnsureDirectory(bbs::FboardsDirectory) + "FBOARDS.DAT";
-  tui::ClearRect(1, 1, 80, tui::ScreenRows, 7, 1);
+  const std::string path = bbs::EnsureDirectory(bbs::Facts().FboardsDirectory) + "FBOARDS.DAT";
+  tui::ClearRect(1, 1, 80, tui::kRows, 7, 1);
   tui::WriteCentred(13, 7, 1, path + " not found.  MORVEL is useless without it.");
   tui::CursorNormal();
   // Held until a key, so that the reason is read before the screen is given back.
@@ -41,7 +43,7 @@ void WriteNewDirFile(bbs::DirFile& dir) {
   bbs::FileEntry entry = bbs::BlankFileEntry();
   entry.FileName = "FILES   .BBS";
   entry.Description = "File listing of this area";
-  entry.UploadedBy = bbs::SysopName.substr(0, 36);
+  entry.UploadedBy = bbs::Facts().SysopName.substr(0, 36);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   bbs::WriteRecord(dir, 0, header);
@@ -99,7 +101,7 @@ void WalkArea(const bbs::AreaRecord& area) {
 }  // namespace
 
 bool ListCheck::WantsNewList() const {
-  return records <= 1 && (open_error == 0 || filelist::MeansNoFile(open_error));
+  return records <= 1 && (open_error == 0 || bbs::MeansNoFile(open_error));
 }
 
 ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
@@ -108,8 +110,8 @@ ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
   check.open_error = bbs::OpenDirFile(bbs::DirFilePath(area), dir);
   if (check.open_error != 0) return check;
   check.records = bbs::RecordCount(dir);
-  check.header_fixed = bbs::HeaderIsStale(dir);
-  if (check.header_fixed && !dry_run) bbs::WriteWorkingHeader(dir);
+  check.header_fixed = bbs::HeaderIsStale(dir, fileops::WorkingRecord);
+  if (check.header_fixed && !dry_run) bbs::WriteHeader(dir, fileops::WorkingRecord);
   bbs::CloseDirFile(dir);
   return check;
 }
@@ -139,13 +141,8 @@ void CreateMissingDirFiles() {
   tui::UseBlueQuestionSettings(9, 3);
   if (!AskYes(10, 13, "Want to create new .DIR files in Areas without them? ")) return;
 
-  int error = 0;
-  const int32_t count = bbs::AreaRecordCount(&error);
-  if (count < 0) NoFboards();
-  for (int32_t record = 0; record < count; ++record) {
-    bbs::AreaRecord area;
-    if (!bbs::ReadAreaRecord(record, area) || filelist::IsBlankAreaRecord(area)) continue;
-    WalkArea(area);
+  if (bbs::WalkAreas([](const bbs::AreaVisit& visit) { WalkArea(visit.area); }) != dos::kOk) {
+    NoFboards();
   }
 }
 

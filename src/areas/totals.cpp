@@ -6,6 +6,7 @@
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
@@ -38,11 +39,8 @@ constexpr int kDetailLeft = 52, kDetailTop = 10, kDetailRight = 79, kDetailBotto
 // never below 0; -1 when the file cannot be opened. Only the length is read, so a list
 // on a read-only disk counts too.
 int64_t DirEntryCount(const bbs::AreaRecord& area) {
-  dos::File file;
-  if (bbs::OpenForReading(bbs::DirFilePath(area), file) != dos::kOk) return -1;
-  const int64_t records = dos::Size(file) / static_cast<int64_t>(bbs::kFileEntrySize);
-  dos::Close(file);
-  return records > 0 ? records - 1 : 0;
+  int64_t entries = 0;
+  return bbs::CountEntries(area, entries) == dos::kOk ? entries : -1;
 }
 
 std::string CountText(int64_t count) {
@@ -86,9 +84,9 @@ void DrawTotalsBox(int64_t total, size_t areas) {
 void DrawBottomLine() {
   tui::ClearRect(1, tui::kRows, tui::kColumns, tui::kRows, 12, 4);
   tui::WriteAt(3, tui::kRows, 14, 4, "BBS Name: ");
-  tui::WriteAt(13, tui::kRows, 15, 4, bbs::BbsName);
+  tui::WriteAt(13, tui::kRows, 15, 4, bbs::Facts().BbsName);
   tui::WriteAt(50, tui::kRows, 14, 4, " Sysop: ");
-  tui::WriteAt(58, tui::kRows, 15, 4, bbs::SysopName.substr(0, 40));
+  tui::WriteAt(58, tui::kRows, 15, 4, bbs::Facts().SysopName.substr(0, 40));
 }
 
 void DrawFrame(const tui::PickList&) {

@@ -4,6 +4,7 @@
 
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
+#include "bbs/list_image.h"
 
 namespace bbs {
 
@@ -45,19 +46,14 @@ int ReadList(WalkArea& at, DirFile& dir, const AreaWalk& walk) {
 
 }  // namespace
 
-bool MeansNoFile(int dos_error) {
-  return dos_error == dos::kFileNotFound || dos_error == dos::kPathNotFound ||
-         dos_error == dos::kInvalidDrive;
-}
-
 int ForEachAreaList(const AreaWalk& walk) {
-  int number = 0;
-  return ForEachArea([&](int32_t record, const AreaRecord& area) {
+  return WalkAreas([&](const AreaVisit& visit) {
+    if (visit.number < 0) return;
     WalkArea at;
-    at.number = number++;
-    at.record = record;
-    at.area = area;
-    at.dir_path = DirFilePath(area);
+    at.number = visit.number;
+    at.record = visit.record;
+    at.area = visit.area;
+    at.dir_path = DirFilePath(visit.area);
     if (walk.begin && !walk.begin(at)) {
       if (walk.done) walk.done(at);
       return;

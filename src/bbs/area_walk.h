@@ -31,11 +31,7 @@ struct AreaWalk {
   std::function<void(const WalkArea&)> done;
 };
 
-// True for the DOS errors that say a file (or its folder or drive) is not there, as
-// opposed to being there and unreadable.
-bool MeansNoFile(int dos_error);
-
-// Walks every used area of FBOARDS.DAT. A list cut short by a record being appended
+// Walks every area the area list shows (WalkAreas, with its numbers). A list cut short by a record being appended
 // ends at its last whole record; a missing list is `no_list`; a list that cannot be opened or read
 // is reported in `error` at `done`, and the walk goes on with the next area. Returns the DOS error
 // of FBOARDS.DAT (nothing walked), else 0.

@@ -2,46 +2,22 @@
 
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
-#include "tui/text.h"
 
 namespace bbs {
-
-std::vector<AreaRow> AreaTable;
 
 namespace {
 
 std::string FboardsPath() {
-  return FboardsDirectory + "FBOARDS.DAT";
+  return Facts().FboardsDirectory + "FBOARDS.DAT";
 }
 
 }  // namespace
 
-std::string AreaRowText(int number, const AreaRecord& area) {
-  return tui::RightJustify(std::to_string(number), 4, ' ') + " " +
-         tui::LeftJustify(StripColourCodes(area.AreaName), 35, ' ') + " " +
-         tui::LeftJustify(tui::UpperCaseText(area.DownloadPath), 35, ' ');
-}
-
 int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
-  dos::File file;
-  if (int error = OpenForReading(FboardsPath(), file); error != dos::kOk) return error;
-  // Whole records only: the BBS may be appending an area while the file is read, and a
-  // record not yet complete is left for the next pass.
-  uint8_t bytes[kAreaRecordSize];
-  for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
-    const AreaRecord area = DecodeAreaRecord(bytes);
-    if (!area.AreaName.empty()) each(record, area);
-  }
-  dos::Close(file);
-  return dos::kOk;
-}
-
-int ReadAreaTable() {
-  AreaTable.clear();
-  return ForEachArea([](int32_t record, const AreaRecord& area) {
-    const int number = static_cast<int>(AreaTable.size());
-    AreaTable.push_back({AreaRowText(number, area), record});
+  return WalkAreas([&each](const AreaVisit& visit) {
+    if (visit.number >= 0) each(visit.record, visit.area);
   });
 }
 
@@ -65,9 +41,9 @@ bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
   const int64_t at = static_cast<int64_t>(record) * static_cast<int64_t>(kAreaRecordSize);
   uint8_t bytes[kAreaRecordSize];
   bool ok = false;
-  if (record >= 0 && at + static_cast<int64_t>(kAreaRecordSize) <= dos::Size(file)) {
-    dos::Seek(file, at);
-    ok = dos::Read(file, bytes, sizeof bytes) == sizeof bytes;
+  size_t got = 0;
+  if (record >= 0 && dos::TryReadAt(file, at, bytes, sizeof bytes, &got) == dos::kOk) {
+    ok = got == sizeof bytes;
   }
   dos::Close(file);
   if (!ok) {
@@ -81,10 +57,10 @@ bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
 std::string DirFilePath(const AreaRecord& area) {
   const std::string& name = area.DirFileName;
   if (!name.empty() && name[0] == '@') {
-    return EnsureDirectory(PrimaryDataDir) + name.substr(1) + ".DIR";
+    return EnsureDirectory(Facts().PrimaryDataDir) + name.substr(1) + ".DIR";
   }
   if (!name.empty() && name[0] == '`') {
-    return EnsureDirectory(SecondaryDataDir) + name.substr(1) + ".DIR";
+    return EnsureDirectory(Facts().SecondaryDataDir) + name.substr(1) + ".DIR";
   }
   return EnsureDirectory(area.DownloadPath) + name + ".DIR";
 }

@@ -70,26 +70,27 @@ void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
   dos::Write(dir.file, bytes.data(), bytes.size());
 }
 
-int32_t WriteWorkingHeader(DirFile& dir) {
+int32_t WriteHeader(DirFile& dir, const FileEntry& header) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return 0;
-  WorkingRecord.Blocks = Held16(count);
-  WriteRecord(dir, 0, WorkingRecord);
+  FileEntry counted = header;
+  counted.Blocks = Held16(count);
+  WriteRecord(dir, 0, counted);
   return count;
 }
 
-bool HeaderIsStale(DirFile& dir) {
+bool HeaderIsStale(DirFile& dir, const FileEntry& header) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return false;
-  auto header = EncodeFileEntry(WorkingRecord);
-  StoreEntryCount(header.data(), count);
-  return header != ReadRecord(dir, 0).raw;
+  auto bytes = EncodeFileEntry(header);
+  StoreEntryCount(bytes.data(), count);
+  return bytes != ReadRecord(dir, 0).raw;
 }
 
-int RefreshDirHeader(const AreaRecord& area) {
+int RefreshDirHeader(const AreaRecord& area, const FileEntry& header) {
   DirFile dir;
   if (int error = OpenDirFile(DirFilePath(area), dir); error != dos::kOk) return error;
-  WriteWorkingHeader(dir);
+  WriteHeader(dir, header);
   CloseDirFile(dir);
   return dos::kOk;
 }

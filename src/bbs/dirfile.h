@@ -36,17 +36,17 @@ int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<
 // 65535 (the field is 16 bits): every other byte stays as it is.
 void StoreEntryCount(uint8_t* header, int64_t count);
 
-// The header refresh on an open .DIR file: the working record, with Blocks set to the
-// number of entry records (held at 65535, never wrapped), written as record 0. Gives back
-// that number (0 for a file that holds no whole record, which is left untouched).
-int32_t WriteWorkingHeader(DirFile& dir);
-// True when WriteWorkingHeader would change record 0 (false for a file with no record).
-bool HeaderIsStale(DirFile& dir);
+// The header refresh on an open .DIR file: `header`, with Blocks set to the number of
+// entry records (held at 65535, never wrapped), written as record 0. Gives back that
+// number (0 for a file that holds no whole record, which is left untouched).
+int32_t WriteHeader(DirFile& dir, const FileEntry& header);
+// True when WriteHeader would change record 0 (false for a file with no record).
+bool HeaderIsStale(DirFile& dir, const FileEntry& header);
 
 // Sets the header's entry count of the area's .DIR file to its number of entry records,
-// writing the shared working record (with that count in Blocks) as record 0. Returns the
-// DOS error of the open.
-int RefreshDirHeader(const AreaRecord& area);
+// writing `header` (with that count in Blocks) as record 0. Returns the DOS error of the
+// open.
+int RefreshDirHeader(const AreaRecord& area, const FileEntry& header);
 
 // ---- Changing many records, safely across a crash at any moment ----
 // (declared here first so the file operations can be written against them; see

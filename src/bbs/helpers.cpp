@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bbs/records.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/text.h"
@@ -33,7 +34,7 @@ char DriveOf(std::string_view path) {
 std::string EnsureDirectory(std::string_view path) {
   std::string dir = tui::UpperCaseText(path);
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  if (!dir.empty() && MakeMissingFolders) {
+  if (!dir.empty() && Facts().MakeMissingFolders) {
     // Entering the folder is the existence test, as on DOS; it also moves the named drive's
     // own current directory, so that one is put back as well as the current drive's.
     const std::string home = dos::CurrentDirectory();

@@ -1,31 +1,31 @@
 #include "bbs/state.h"
 
-#include "bbs/areas_data.h"
-
 namespace bbs {
+namespace {
 
-std::string StartupDirectory;
-std::string FboardsDirectory;
-std::string SysopName;
-std::string BbsName;
-std::string BbsVersion;
-std::string PrimaryDataDir;
-std::string SecondaryDataDir;
+RunFacts& Current() {
+  static RunFacts facts;
+  return facts;
+}
 
-bool MakeMissingFolders = true;
+}  // namespace
 
-AreaRecord CurrentArea;
-FileEntry WorkingRecord;
+const RunFacts& Facts() {
+  return Current();
+}
+
+void UseRunFacts(const RunFacts& facts) {
+  Current() = facts;
+}
+
+void ChangeRunFacts(const std::function<void(RunFacts& facts)>& change) {
+  RunFacts facts = Current();
+  change(facts);
+  UseRunFacts(facts);
+}
 
 void ResetRunState() {
-  for (std::string* s : {&StartupDirectory, &FboardsDirectory, &SysopName, &BbsName, &BbsVersion,
-                         &PrimaryDataDir, &SecondaryDataDir}) {
-    s->clear();
-  }
-  MakeMissingFolders = true;
-  CurrentArea = AreaRecord{};
-  WorkingRecord = FileEntry{};
-  AreaTable.clear();
+  UseRunFacts(RunFacts{});
 }
 
 }  // namespace bbs

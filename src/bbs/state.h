@@ -1,32 +1,34 @@
-// The run's shared state. MORVEL keeps a few globals for the whole run and nothing
-// between runs: where it started, where the BBS keeps FBOARDS.DAT, the STATUS.DAT fields,
-// the area being worked on and the one working .DIR record that the detail editor, the
-// file operations and the creation of missing lists share.
+// The run's facts. MORVEL keeps nothing between runs; what it reads at start (where it
+// started, where the BBS keeps FBOARDS.DAT, the STATUS.DAT fields) and how this run treats
+// missing folders are one value. app makes it and hands it down (UseRunFacts); everything
+// below reads it through Facts() and none of it can change it behind app's back.
 #pragma once
 
+#include <functional>
 #include <string>
-
-#include "bbs/records.h"
 
 namespace bbs {
 
-extern std::string StartupDirectory;  // current directory at start, EnsureDirectory form
-extern std::string FboardsDirectory;  // the BBS main directory, then FBOARDS.DAT's home
-extern std::string SysopName;
-extern std::string BbsName;
-extern std::string BbsVersion;
-extern std::string PrimaryDataDir;
-extern std::string SecondaryDataDir;
+struct RunFacts {
+  std::string StartupDirectory;  // current directory at start, EnsureDirectory form
+  std::string FboardsDirectory;  // the BBS main directory, then FBOARDS.DAT's home
+  std::string SysopName;
+  std::string BbsName;
+  std::string BbsVersion;
+  std::string PrimaryDataDir;
+  std::string SecondaryDataDir;
+  // EnsureDirectory creates a folder that is missing, as opening an area always has; runs
+  // that must change nothing on disk (a dry run, a listing) turn this off.
+  bool MakeMissingFolders = true;
+};
 
-// EnsureDirectory creates a folder that is missing, as opening an area always has; runs
-// that must change nothing on disk (a dry run, a listing) turn this off.
-extern bool MakeMissingFolders;
+const RunFacts& Facts();
+// Hands down the facts the run now works with (start-up, a batch command, a test).
+void UseRunFacts(const RunFacts& facts);
+// The facts as they stand with one change: for app as it learns them one by one.
+void ChangeRunFacts(const std::function<void(RunFacts& facts)>& change);
 
-extern AreaRecord CurrentArea;   // the area record the loading screens read
-extern FileEntry WorkingRecord;  // shared record buffer; its Blocks is what headers get
-
-// Back to the state of a run that has not started: every text empty, blank records, an
-// empty area table. Tests call it before each case.
+// Back to the facts of a run that has not started. Tests call it before each case.
 void ResetRunState();
 
 }  // namespace bbs

@@ -9,8 +9,10 @@
 
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "filelist/sort.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/key_help.h"
 #include "tui/screen.h"
@@ -48,8 +50,8 @@ void ShowValue(int row, const std::string& text) {
 }
 
 int64_t DiskSize() {
-  return bbs::FileSizeOf(bbs::EnsureDirectory(bbs::CurrentArea.DownloadPath) +
-                         bbs::WorkingRecord.FileName);
+  return bbs::FileSizeOf(bbs::EnsureDirectory(fileops::CurrentArea.DownloadPath) +
+                         fileops::WorkingRecord.FileName);
 }
 
 std::string SizeText(int64_t size, const char* offline) {
@@ -66,7 +68,7 @@ const char* StatusText(uint8_t flags) {
 // "Reading " + the .DIR path, with the CD note for a marked area when asked.
 std::string ReadingLine(const std::string& dir_path, bool cd_note) {
   std::string line = "Reading " + dir_path;
-  if (cd_note && bbs::CurrentArea.IsMarked()) line += " and filesizes from CD...";
+  if (cd_note && fileops::CurrentArea.IsMarked()) line += " and filesizes from CD...";
   return line;
 }
 
@@ -88,7 +90,7 @@ void SetEditSettings(bool cursor_at_start, tui::Colours selected_word, tui::Colo
 // error is the DOS error of the open, 0 for an entry that is not in the list. A list that
 // is there but cannot be written (a read-only file or medium) is not "not found".
 void NotFound(const std::string& dir_path, int error, int row, int fg, int bg) {
-  const bool cannot_write = error != 0 && !MeansNoFile(error);
+  const bool cannot_write = error != 0 && !bbs::MeansNoFile(error);
   tui::WriteCentred(row, fg, bg,
                     cannot_write ? dir_path + " cannot be written - error " + std::to_string(error)
                                  : dir_path + " not found, exiting");
@@ -102,33 +104,33 @@ bool LeftWithEsc() {
 }
 
 void EditName() {
-  std::string text = bbs::WorkingRecord.FileName;
+  std::string text = fileops::WorkingRecord.FileName;
   tui::ReadUpperText(kValueColumn, 8, 12, "", 0, text);
   // Esc keeps the stored name byte for byte (the reader upper-cases what it is given).
-  if (!LeftWithEsc()) bbs::WorkingRecord.FileName = bbs::PadFileName(text).substr(0, 12);
-  ShowValue(8, tui::LeftJustify(bbs::WorkingRecord.FileName, 12, ' '));
+  if (!LeftWithEsc()) fileops::WorkingRecord.FileName = bbs::PadFileName(text).substr(0, 12);
+  ShowValue(8, tui::LeftJustify(fileops::WorkingRecord.FileName, 12, ' '));
 }
 
 void EditDescription() {
   tui::RectBuffer below;
   tui::SaveRect(1, 20, tui::kColumns, 22, below);
-  std::string text = bbs::WorkingRecord.Description;
+  std::string text = fileops::WorkingRecord.Description;
   tui::ReadText(2, 20, 78, "", 0, text);
   if (!LeftWithEsc()) {
     // Leading spaces go; a description left empty is stored as "." (none yet).
     const size_t first = text.find_first_not_of(' ');
-    bbs::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
+    fileops::WorkingRecord.Description = first == std::string::npos ? "." : text.substr(first);
   }
   tui::RestoreRect(1, 20, tui::kColumns, 22, below);
-  text = bbs::WorkingRecord.Description;
+  text = fileops::WorkingRecord.Description;
   ShowValue(9, tui::LeftJustify(text.substr(0, 58), 58, ' '));
 }
 
 void RefreshBlocks() {
   const int64_t size = DiskSize();
-  bbs::WorkingRecord.Blocks = size > 0 ? bbs::Held16(size / bbs::kBlockSize + 1) : 0;
+  fileops::WorkingRecord.Blocks = size > 0 ? bbs::Held16(size / bbs::kBlockSize + 1) : 0;
   ShowValue(12, SizeText(size, "Offline    "));
-  const uint16_t blocks = bbs::WorkingRecord.Blocks;
+  const uint16_t blocks = fileops::WorkingRecord.Blocks;
   ShowValue(11, tui::LeftJustify(blocks ? std::to_string(blocks) : "Offline", 11, ' '));
 }
 
@@ -137,7 +139,7 @@ void EditDate() {
   auto& s = tui::FieldSettings;
   s.InsertAtStart = false;
   s.CursorAtStart = true;
-  std::string text = bbs::WorkingRecord.UploadDate;
+  std::string text = fileops::WorkingRecord.UploadDate;
   for (;;) {
     tui::ReadText(kValueColumn, 14, 8, "", 0, text);
     if (tui::IsValidDate(text)) break;
@@ -145,16 +147,16 @@ void EditDate() {
   }
   // The BBS and the day number read the date by position: "070494" becomes "07/04/94".
   text = tui::DateByPosition(text);
-  bbs::WorkingRecord.UploadDate = text;
+  fileops::WorkingRecord.UploadDate = text;
   ShowValue(14, text);
-  bbs::WorkingRecord.UploadDay = bbs::DayNumberOfDate(text);
-  ShowValue(15, std::to_string(bbs::WorkingRecord.UploadDay) + "     ");
+  fileops::WorkingRecord.UploadDay = bbs::DayNumberOfDate(text);
+  ShowValue(15, std::to_string(fileops::WorkingRecord.UploadDay) + "     ");
   s.InsertAtStart = true;
   s.CursorAtStart = false;
 }
 
 void EditStatus() {
-  uint8_t& flags = bbs::WorkingRecord.StatusFlags;
+  uint8_t& flags = fileops::WorkingRecord.StatusFlags;
   int choice = (flags & 2) ? 3 : (flags & 1) ? 2 : 1;
   tui::ChoiceMenu(kValueColumn, 16, "", "Validated Not_Validated Owner_Restricted", choice);
   flags = choice == 3 ? 2 : choice == 2 ? 1 : 0;
@@ -235,7 +237,7 @@ void ShowDetailHelp() {
 }  // namespace
 
 void ShowFileRecord() {
-  const bbs::FileEntry& e = bbs::WorkingRecord;
+  const bbs::FileEntry& e = fileops::WorkingRecord;
   tui::DrawFilledBox(2, 6, 79, 19, 9, 1, 1);
   tui::WriteCentredIn(4, 76, 6, 15, 4, " Press ESC to exit ");
   const int64_t size = DiskSize();
@@ -264,7 +266,7 @@ void EditCurrentField() {
   tui::FieldSettings.EndKeys = FieldEndKeys(DetailField);
   tui::FieldSettings.ZeroShowsEmpty = false;
   tui::FieldSettings.MessageRow = 25;
-  bbs::FileEntry& e = bbs::WorkingRecord;
+  bbs::FileEntry& e = fileops::WorkingRecord;
   switch (DetailField) {
     case 1:
       EditName();
@@ -312,6 +314,41 @@ void EditCurrentField() {
   }
 }
 
+SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::FileEntry& original,
+                         const bbs::FileEntry& edited, const bbs::FileEntry* header,
+                         const std::function<void(const bbs::FileEntry&)>& saved_entry) {
+  SaveResult result;
+  bbs::DirFile dir;
+  if (result.error = bbs::OpenDirFile(dir_path, dir); result.error != 0) return result;
+  bool same = true;
+  result.error = bbs::UpdateRecord(dir, index, [&](bbs::FileEntry& entry) {
+    // A record that holds another entry by now (the list was compacted meanwhile) is left
+    // as it is: the edits belong to the entry that was read.
+    same = entry.FileName == original.FileName;
+    if (!same) return;
+    entry = MergeEdits(original, edited, entry);
+    result.saved = entry;
+  });
+  if (result.error == dos::kReadFault || !same) {
+    bbs::CloseDirFile(dir);
+    result.error = 0;
+    result.not_found = true;
+    return result;
+  }
+  if (result.error == 0) {
+    if (saved_entry) saved_entry(result.saved);
+    std::vector<uint8_t> own;
+    bbs::FileEntry list_header;
+    if (!header && bbs::ReadRecordBytes(dir, 0, 1, own) == 1) {
+      list_header = bbs::DecodeFileEntry(own.data());
+    }
+    result.error = bbs::AppendRecords(dir, {}, header ? *header : list_header).error;
+  }
+  result.write_failed = result.error != 0;
+  bbs::CloseDirFile(dir);
+  return result;
+}
+
 void EditFileRecord(const std::string& dir_path, int32_t index) {
   SetEditSettings(false, {14, 1}, {15, 1});
 
@@ -330,9 +367,9 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
-  bbs::WriteWorkingHeader(dir);
+  bbs::WriteHeader(dir, fileops::WorkingRecord);
   const bbs::FileEntry original = bbs::ReadRecord(dir, index);
-  bbs::WorkingRecord = original;
+  fileops::WorkingRecord = original;
   bbs::CloseDirFile(dir);
 
   ShowFileRecord();
@@ -351,21 +388,21 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::DrawFilledBox(5, 10, 75, 16, 9, 1, 1);
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
-  if (int error = bbs::OpenDirFile(dir_path, dir); error != 0) {
-    NotFound(dir_path, error, 14, 11, 1);
+  const SaveResult saved =
+      SaveEntryCore(dir_path, index, original, fileops::WorkingRecord, &fileops::WorkingRecord,
+                    [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; });
+  if (saved.error != 0 && !saved.write_failed) {
+    NotFound(dir_path, saved.error, 14, 11, 1);
     return;
   }
-  if (index > bbs::RecordCount(dir) - 1) {
-    // The list was shortened while the entry was being edited: writing it past the new
-    // end would fill the gap with records of zeros.
-    bbs::CloseDirFile(dir);
+  if (saved.not_found) {
+    // The list was shortened while the entry was being edited (or its record holds
+    // another entry by now): nothing is written over it.
     NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
-  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, bbs::ReadRecord(dir, index));
-  bbs::WriteRecord(dir, index, bbs::WorkingRecord);
-  bbs::WriteWorkingHeader(dir);
-  bbs::CloseDirFile(dir);
+  // The screen decides: a list that could not be written ends the run, as it always has.
+  if (saved.write_failed) dos::FatalDiskError(saved.error, dir_path);
   tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
 }
 

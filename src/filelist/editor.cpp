@@ -16,6 +16,7 @@
 #include "fileops/lost_files.h"
 #include "fileops/picker.h"
 #include "fileops/remove.h"
+#include "fileops/screen_state.h"
 #include "tui/key_help.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -107,7 +108,7 @@ void DrawFrame(const tui::PickList& list, const bbs::AreaRef& area) {
   tui::ClearRect(2, list.Top + 1, tui::kColumns - 1, list.Bottom - 1, 14, 1);
   tui::WriteAt(2, list.Top, 14, 3,
                " Filename      Size    DLD Date      Description                              ");
-  const bbs::AreaRecord& record = bbs::CurrentArea;
+  const bbs::AreaRecord& record = fileops::CurrentArea;
   const std::string caption = " Area #" + std::to_string(area.row - 1) + " : " +
                               record.DownloadPath + " : " + bbs::StripColourCodes(record.AreaName) +
                               " ";
@@ -127,7 +128,7 @@ void DrawRow(const tui::PickList& list, int32_t index, bool highlighted, const M
     tui::WriteAt(piece.column, y, piece.fg, bg, text.substr(piece.start, piece.length));
   }
   // The highlighted row is drawn last, so this names the highlighted entry's file.
-  current_file_path = bbs::CurrentArea.DownloadPath + text.substr(0, 12);
+  current_file_path = fileops::CurrentArea.DownloadPath + text.substr(0, 12);
 }
 
 void DrawScrollMarks(const tui::PickList& list) {
@@ -189,7 +190,7 @@ struct Operation {
 };
 
 void EditEntry(const Selection& s) {
-  EditFileRecord(bbs::DirFilePath(bbs::CurrentArea), s.index);
+  EditFileRecord(bbs::DirFilePath(fileops::CurrentArea), s.index);
 }
 
 // Keys whose operations are still to come have no run; they reload the list all the same.
@@ -240,7 +241,7 @@ constexpr Operation kOperations[] = {
      {"F10", "list what lies in the area's folder"},
      false,
      false,
-     [](const Selection&) { ShowDiskListing(bbs::CurrentArea.DownloadPath); }},
+     [](const Selection&) { ShowDiskListing(fileops::CurrentArea.DownloadPath); }},
     {key::AltF,
      {"Alt-F", "find a file in every area by name or description words"},
      false,

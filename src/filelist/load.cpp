@@ -6,8 +6,10 @@
 #include "bbs/files.h"
 #include "bbs/folder_sizes.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/screen_state.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -69,15 +71,15 @@ void LoadFileList(const bbs::AreaRef& area) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 9, 75, 16, 9, 1, 1);
   int error = 0;
-  if (!bbs::ReadAreaRecord(area.record, bbs::CurrentArea, &error)) {
+  if (!bbs::ReadAreaRecord(area.record, fileops::CurrentArea, &error)) {
     // The record of the area opened before must not stand in for this one: the editor's
     // caption and the operations would name, and act on, the wrong area.
-    bbs::CurrentArea = bbs::AreaRecord{};
+    fileops::CurrentArea = bbs::AreaRecord{};
     tui::WriteAt(13, 1, 12, 1, "IOResult " + std::to_string(error));
     ShowLoadFailure(error);
     return;
   }
-  const bbs::AreaRecord& record = bbs::CurrentArea;
+  const bbs::AreaRecord& record = fileops::CurrentArea;
   tui::WriteCentred(10, 14, 1, "Area");
   tui::WriteCentred(11, 11, 1, bbs::StripColourCodes(record.AreaName));
   tui::WriteAt(31, 15, 14, 1, "Files loaded: ");
@@ -90,7 +92,7 @@ void LoadFileList(const bbs::AreaRef& area) {
     return;
   }
   const bbs::FolderSizes sizes = bbs::ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
-  const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
+  const int32_t entries = static_cast<int32_t>(bbs::EntriesOf(bbs::RecordCount(dir)));
   FileList.reserve(entries);
   std::vector<uint8_t> chunk;
   for (int32_t done = 0; done < entries;) {

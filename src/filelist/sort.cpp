@@ -9,8 +9,10 @@
 #include "bbs/area_walk.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/screen.h"
 
@@ -109,7 +111,7 @@ std::string ShownDirPath(const bbs::AreaRecord& area) {
 // present is corrected, and the file's length is never changed. A dry run only counts.
 void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome) {
   const int32_t records = bbs::RecordCount(dir);
-  const int32_t n = std::max(records - 1, 0);
+  const auto n = static_cast<int32_t>(bbs::EntriesOf(records));
   std::vector<uint8_t> old_bytes;
   bbs::ReadRecordBytes(dir, 0, records, old_bytes);
   // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
@@ -138,7 +140,10 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
     const int error =
         journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
                         : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
-    if (error) dos::FatalDiskError(error, dir.file.path);
+    if (error) {
+      outcome.error = error;
+      outcome.write_failed = true;
+    }
   };
   const SortRun run =
       SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending, hooks);
@@ -160,22 +165,13 @@ void DrawFinalSpinner(const SortOutcome& outcome) {
 
 }  // namespace
 
-bool IsBlankAreaRecord(const bbs::AreaRecord& area) {
-  auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
-  return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
-}
-
-bool MeansNoFile(int dos_error) {
-  return bbs::MeansNoFile(dos_error);
-}
-
 SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request) {
   SortOutcome outcome;
   const std::string path = bbs::DirFilePath(area);
   bbs::DirFile dir;
   if (int open_error = bbs::OpenDirFile(path, dir); open_error != 0) {
     // There but not writable: creating it anew would empty it.
-    if (!MeansNoFile(open_error)) {
+    if (!bbs::MeansNoFile(open_error)) {
       outcome.error = open_error;
       return outcome;
     }
@@ -198,7 +194,7 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
     return NotSorted("Cannot read FBOARDS.DAT", error);
   }
-  bbs::CurrentArea = area;
+  fileops::CurrentArea = area;
   const std::string name = bbs::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
 
@@ -206,6 +202,8 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   request.key = key;
   request.descending = descending;
   const SortOutcome outcome = SortAreaList(area, request);
+  // A list left as it was by a failed write is a disk error the sysop must not miss.
+  if (outcome.write_failed) dos::FatalDiskError(outcome.error, bbs::DirFilePath(area));
   if (outcome.error != 0) {
     return NotSorted(
         (outcome.create_failed ? "Cannot create " : "Cannot open ") + bbs::DirFilePath(area),
@@ -227,7 +225,7 @@ void SortOneArea(const bbs::AreaRef& area) {
   SortTotals totals;
   if (!SortDirFile(area.record, key, descending, totals)) return;
   ClosingBox(12, 14, 13,
-             "Sorted \"" + bbs::StripColourCodes(bbs::CurrentArea.AreaName) + "\" - " +
+             "Sorted \"" + bbs::StripColourCodes(fileops::CurrentArea.AreaName) + "\" - " +
                  std::to_string(totals.files) + " files.");
 }
 
@@ -236,16 +234,13 @@ void SortAllAreas() {
   bool descending = false;
   if (!AskKeyAndDirection(key, descending)) return;
   SortTotals totals;
-  const int32_t count = bbs::AreaRecordCount();
-  for (int32_t record = 0; record < count; ++record) {
-    bbs::AreaRecord area;
-    if (!bbs::ReadAreaRecord(record, area) || IsBlankAreaRecord(area)) continue;
-    SortDirFile(record, key, descending, totals);
+  bbs::WalkAreas([&](const bbs::AreaVisit& visit) {
+    SortDirFile(visit.record, key, descending, totals);
     tui::ClearRect(6, 16, 74, 16, 14, 1);
     tui::WriteCentred(16, 11, 1,
                       "Sorted " + std::to_string(totals.files) + " files in " +
                           std::to_string(totals.bases) + " bases thusfar...");
-  }
+  });
   ClosingBox(11, 15, 13,
              "Completed Sorting " + std::to_string(totals.files) + " files in " +
                  std::to_string(totals.bases) + " bases.");

@@ -55,6 +55,7 @@ struct SortRequest {
 struct SortOutcome {
   int error = 0;               // DOS error that left the list unsorted
   bool create_failed = false;  // ... when making a missing list
+  bool write_failed = false;   // ... when writing the new order (the list is as it was)
   bool missing = false;        // there was no list
   int32_t entries = 0;
   int32_t moved = 0;          // entry records that (would) change place
@@ -73,12 +74,5 @@ struct SortTotals {
 // the totals. Draws its lines on rows 12 to 15 of the sort screen. False when the list
 // could be neither opened nor made; that is shown on row 15 and held until a key.
 bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals);
-
-// A record that defines no area at all (no name, no .DIR name, no download path): the
-// walks over every record pass it by instead of working on a ".DIR" in some root.
-bool IsBlankAreaRecord(const bbs::AreaRecord& area);
-// True for the open errors that say the file is not there (no file, folder or drive), as
-// opposed to one that is there but cannot be opened: only a missing list is made anew.
-bool MeansNoFile(int dos_error);
 
 }  // namespace filelist

@@ -2,9 +2,28 @@
 // the sysop sees when it cannot be done.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "bbs/records.h"
 
 namespace fileops {
+
+// One row of the area list: the 76-character display row and the FBOARDS.DAT record
+// position of its area. Rows skip empty records, so a row's area number (row - 1, as the
+// screens show it) and its record position differ once a free slot lies before it;
+// every re-read of an area goes by `record`.
+struct AreaRow {
+  std::string text;  // 76 characters: number(4) space name(35) space download path(35)
+  int32_t record = 0;
+};
+extern std::vector<AreaRow> AreaTable;
+// The 76-character row for area number n.
+std::string AreaRowText(int number, const bbs::AreaRecord& area);
+// Fills AreaTable from FBOARDS.DAT in FboardsDirectory; a trailing partial record is
+// ignored. Returns a DOS error (the table is left empty) when the file cannot be opened.
+int ReadAreaTable();
 
 // Fills the area table from FBOARDS.DAT. The table cannot be built without it, so a failed
 // open shows "Error reading FBOARDS.DAT! IOResult " with the error, waits for a key and
@@ -14,8 +33,9 @@ void LoadAreaTable();
 // FBOARDS.DAT! IOResult " with the error, a key, and the end of the program.
 [[noreturn]] void FboardsUnreadable(int error);
 
-// Refreshes the header's entry count of the area's .DIR file; when the file cannot be
-// opened, shows "Error reading " + path + " - " + error on row 13.
+// Refreshes the header's entry count of the area's .DIR file, writing the working record
+// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error reading " +
+// path + " - " + error on row 13.
 void RefreshDirHeader(const bbs::AreaRecord& area);
 
 }  // namespace fileops

@@ -5,8 +5,9 @@
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "dos/dos.h"
-#include "fileops/dir_image.h"
+#include "fileops/screen_state.h"
 #include "tui/text.h"
 
 namespace fileops {
@@ -117,15 +118,15 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress) {
   ImportResult result;
   bbs::DirFile dir;
-  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+  if (result.dir_error = bbs::OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
   FilesBbsIndex index;
   result.files_bbs_error = ReadFilesBbs(area, index);
-  const std::vector<uint8_t> old_image = ReadDirImage(dir);
+  const std::vector<uint8_t> old_image = bbs::ReadDirImage(dir);
   std::vector<uint8_t> new_image = old_image;
   const std::string folder = bbs::AddBackslash(area.DownloadPath);
-  for (int32_t record = 1; record < ImageRecords(old_image); ++record) {
-    bbs::FileEntry entry = ImageEntry(old_image, record);
+  for (int32_t record = 1; record < bbs::ImageRecords(old_image); ++record) {
+    bbs::FileEntry entry = bbs::ImageEntry(old_image, record);
     ++result.checked;
     if (LacksDescription(entry)) {
       std::string description = LookupDescription(index, entry.FileName);
@@ -144,7 +145,7 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   if (!dry_run) {
     if (result.added > 0)
       result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
-    bbs::WriteWorkingHeader(dir);
+    bbs::WriteHeader(dir, WorkingRecord);
   }
   bbs::CloseDirFile(dir);
   return result;
@@ -163,12 +164,12 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
     return result;
   }
   bbs::DirFile dir;
-  if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
+  if (result.dir_error = bbs::OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
-  const std::vector<uint8_t> image = ReadDirImage(dir);
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
   std::string text;
-  for (int32_t record = 1; record < ImageRecords(image); ++record) {
-    const bbs::FileEntry entry = ImageEntry(image, record);
+  for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
+    const bbs::FileEntry entry = bbs::ImageEntry(image, record);
     if (IsBlankSlot(entry)) continue;
     text += FilesBbsLine(entry);
     text += "\r\n";
@@ -177,7 +178,7 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   }
   if (!dry_run) {
     result.write_error = WriteFileSafely(bbs::AddBackslash(area.DownloadPath), result.path, text);
-    bbs::WriteWorkingHeader(dir);
+    bbs::WriteHeader(dir, WorkingRecord);
   }
   bbs::CloseDirFile(dir);
   return result;

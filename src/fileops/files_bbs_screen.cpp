@@ -5,6 +5,7 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/files_bbs.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
@@ -46,7 +47,7 @@ void ImportFilesBbs() {
   tui::WriteAt(30, 15, 14, 1, "DIZ Desc's added  : 0");
   int32_t shown_added = 0, shown_diz = 0;
   const ImportResult result = ImportFilesBbsCore(
-      bbs::CurrentArea, false, [&shown_added, &shown_diz](const ImportResult& counts) {
+      fileops::CurrentArea, false, [&shown_added, &shown_diz](const ImportResult& counts) {
         tui::WriteAt(50, 12, 15, 1, std::to_string(counts.checked));
         if (counts.diz.described != shown_diz) {
           shown_diz = counts.diz.described;
@@ -60,7 +61,7 @@ void ImportFilesBbs() {
     tui::WriteCentred(8, 14, 1, "Error reading the .DIR file list.");
     return;
   }
-  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(bbs::CurrentArea);
+  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(fileops::CurrentArea);
   if (result.added == result.diz.described) tui::WriteAt(50, 14, 11, 1, "None");
   if (result.diz.described == 0) tui::WriteAt(50, 15, 11, 1, "None");
   if (result.diz.NotRead() > 0) {
@@ -80,7 +81,7 @@ void ExportFilesBbs() {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 11, 75, 15, 9, 1, 1);
   tui::WriteCentred(11, 11, 3, " Write FILES.BBS ");
-  const bbs::AreaRecord& area = bbs::CurrentArea;
+  const bbs::AreaRecord& area = fileops::CurrentArea;
   if (area.IsCdRom()) {
     tui::WriteCentred(12, 14, 1, "Cannot create FILES.BBS on a CD Rom drive.");
     PressAnyKey(14);
@@ -109,8 +110,8 @@ void ExportFilesBbs() {
 
 std::string LookupFilesBbsDescription(std::string_view name) {
   FilesBbsIndex index;
-  if (ReadFilesBbs(bbs::CurrentArea, index) != dos::kOk) {
-    ShowFilesBbsReadError(bbs::CurrentArea);
+  if (ReadFilesBbs(fileops::CurrentArea, index) != dos::kOk) {
+    ShowFilesBbsReadError(fileops::CurrentArea);
     return ".";
   }
   return LookupDescription(index, name);

@@ -6,10 +6,11 @@
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
-#include "fileops/dir_image.h"
 #include "fileops/files_bbs.h"
+#include "fileops/screen_state.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 #include "tui/text.h"
@@ -19,9 +20,9 @@ namespace fileops {
 namespace {
 
 void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
-  const std::vector<uint8_t> image = ReadDirImage(dir);
-  for (int32_t record = 1; record < ImageRecords(image); ++record) {
-    listed.names.insert(FilesBbsKey(ImageEntry(image, record).FileName));
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
+  for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
+    listed.names.insert(FilesBbsKey(bbs::ImageEntry(image, record).FileName));
   }
 }
 
@@ -43,7 +44,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
   int error = dos::kOk;
   if (bbs::AppendRecord(dir, entry, &error) < 0)
     return error != dos::kOk ? error : dos::kWriteFault;
-  bbs::WriteWorkingHeader(dir);
+  bbs::WriteHeader(dir, WorkingRecord);
   return dos::TryFlush(dir.file);
 }
 
@@ -51,7 +52,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
 
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
   bbs::DirFile dir;
-  if (int error = OpenDirForRun(area, true, dir); error != dos::kOk) return error;
+  if (int error = bbs::OpenDirForRun(area, true, dir); error != dos::kOk) return error;
   ReadNamesFrom(dir, listed);
   bbs::CloseDirFile(dir);
   return dos::kOk;
@@ -72,7 +73,7 @@ bbs::FileEntry LostFileEntry(std::string_view disk_name, int64_t size,
   entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
   entry.Description = std::string(description.substr(0, bbs::kDescriptionLength));
   entry.Blocks = LostFileBlocks(size);
-  entry.UploadedBy = bbs::SysopName.substr(0, bbs::kUploadedByLength);
+  entry.UploadedBy = bbs::Facts().SysopName.substr(0, bbs::kUploadedByLength);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
   return entry;
@@ -83,7 +84,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   using Stop = LostFilesResult::Stop;
   LostFilesResult result;
   bbs::DirFile dir;
-  if (result.error = OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
+  if (result.error = bbs::OpenDirForRun(area, dry_run, dir); result.error != dos::kOk) {
     result.stopped = Stop::kReading;
     return result;
   }
@@ -130,7 +131,7 @@ void AddLostFiles() {
   tui::WriteAt(30, 14, 14, 1, "FBBS Desc's added: 0");
   tui::WriteAt(30, 15, 14, 1, "DIZ Desc's added : 0");
   const LostFilesResult result =
-      AddLostFilesCore(bbs::CurrentArea, false, [](const LostFilesResult& counts) {
+      AddLostFilesCore(fileops::CurrentArea, false, [](const LostFilesResult& counts) {
         tui::WriteAt(49, 10, 15, 1, std::to_string(counts.seen));
         if (counts.added > 0) tui::WriteAt(49, 12, 15, 1, std::to_string(counts.added));
         if (counts.described > 0) tui::WriteAt(49, 14, 15, 1, std::to_string(counts.described));
@@ -141,7 +142,7 @@ void AddLostFiles() {
     tui::WriteCentred(11, 14, 1, "Error reading the .DIR file list.");
     return;
   }
-  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(bbs::CurrentArea);
+  if (result.files_bbs_error != dos::kOk) ShowFilesBbsReadError(fileops::CurrentArea);
   if (result.stopped == Stop::kAppending) {
     // The entries appended before stay; the sysop must see why the scan stopped short.
     tui::WriteCentred(8, 14, 1,

@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "bbs/dirfile.h"
-#include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
-#include "fileops/data_screens.h"
 #include "fileops/remove.h"
+#include "fileops/screen_state.h"
 #include "tui/keys.h"
 #include "tui/screen.h"
 
@@ -41,29 +39,10 @@ std::string ErrorText(const char* what, const std::string& path, int error) {
   return what + path + " - " + std::to_string(error);
 }
 
-// Appends the entry to the end of a list, flushed; a DOS error.
-int AppendTo(const std::string& list, const bbs::FileEntry& entry) {
-  bbs::DirFile dir;
-  if (int error = bbs::OpenDirFile(list, dir); error != dos::kOk) return error;
-  int error = dos::kOk;
-  bbs::AppendRecord(dir, entry, &error);
-  bbs::CloseDirFile(dir);
-  return error;
-}
-
-void RefreshHeaders(const MoveEnd& from, const MoveEnd& to) {
-  bbs::CurrentArea = from.area;
-  fileops::RefreshDirHeader(from.area);
-  bbs::CurrentArea = to.area;
-  fileops::RefreshDirHeader(to.area);
-}
-
 }  // namespace
 
-// The order keeps everything findable across a crash at any moment: the file is copied
-// and flushed, the entry is appended to the target list (flushed), then dropped from the
-// source list, and only then is the source file deleted. At worst an entry is in both
-// lists and a file in both folders, never in neither.
+// The move itself (and its crash-safe order) is TransferEntriesCore's; this screen draws
+// its texts and asks its question.
 void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& target) {
   tui::ClearWorkArea();
   tui::ShowTitleScreen();
@@ -74,57 +53,47 @@ void MoveToArea(int32_t record, const bbs::AreaRef& source, const bbs::AreaRef& 
     Stop(10, "Error reading FBOARDS.DAT! IOResult " + std::to_string(error));
     return;
   }
-  bbs::DirFile probe;
-  if (bbs::OpenDirFile(to.list, probe) != dos::kOk) {
-    Stop(14, "Error reading " + to.list);
-    return;
+  fileops::CurrentArea = from.area;
+  OpsRequest request;
+  request.records = {record};
+  // The header refresh writes the working record, which holds the moved entry.
+  request.header = &fileops::WorkingRecord;
+  OpsCallbacks callbacks;
+  callbacks.entry = [&](const bbs::FileEntry& entry) {
+    fileops::WorkingRecord = entry;
+    tui::WriteCentred(
+        10, 11, 1,
+        "Copying " + from.folder + bbs::RemoveSpaces(entry.FileName) + " to " + to.folder);
+  };
+  callbacks.exists = AskOverwrite;
+  callbacks.record_read = [](int32_t read) { ShowRecordsRead(12, read); };
+  const OpsResult result = TransferEntriesCore(from.area, to.area, false, request, callbacks);
+  const EntryResult& r = result.entries.front();
+  if (result.stopped == OpsStop::kTargetList) return Stop(14, "Error reading " + to.list);
+  if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
+    return Stop(12, "Error reading " + from.list);
   }
-  bbs::CloseDirFile(probe);
-  bbs::CurrentArea = from.area;
-  if (!ReadWorkingEntry(record)) {
-    Stop(12, "Error reading " + from.list);
-    return;
-  }
-  const bbs::FileEntry saved = bbs::WorkingRecord;
-  const std::string name = bbs::RemoveSpaces(saved.FileName);
-  const std::string source_file = from.folder + name;
-  const std::string target_file = to.folder + name;
-  tui::WriteCentred(10, 11, 1, "Copying " + source_file + " to " + to.folder);
-
-  bool copied = false;
-  if (IsPlainFileName(name) && bbs::FileExists(source_file) && !to.area.IsCdRom()) {
-    const int result = bbs::CopyFile(source_file, target_file, true);
-    tui::WriteCentred(11, 11, 1, CopyResultText(result, CopyTexts::kOther));
-    if (result != 0) {
-      PressAnyKey();
-      return;
-    }
-    copied = true;
+  const std::string& name = r.name;
+  if (r.copy >= 0) {
+    tui::WriteCentred(11, 11, 1, CopyResultText(r.copy, CopyTexts::kOther));
+    if (r.copy != 0) return PressAnyKey();
     if (from.area.IsCdRom()) {
       tui::WriteCentred(11, 11, 1, "You cannot delete a file from a CD ROM drive.");
     }
   } else {
-    tui::WriteCentred(11, 11, 1, source_file + " was not in this directory.");
+    tui::WriteCentred(11, 11, 1, from.folder + name + " was not in this directory.");
   }
-
-  if (int e = AppendTo(to.list, saved); e != dos::kOk) {
-    // Nothing has moved: the copy just made goes again, the source stays.
-    if (copied) DeleteIfExists(target_file);
-    Stop(12, ErrorText("Error writing ", to.list, e) + ". Nothing moved.");
-    return;
+  fileops::CurrentArea = to.area;
+  if (result.stopped == OpsStop::kAppending) {
+    return Stop(12, ErrorText("Error writing ", to.list, result.error) + ". Nothing moved.");
   }
-  if (int e = DropDirEntry(record, 12); e != dos::kOk) {
-    // The entry is in both lists now; the source file stays with its entry.
-    RefreshHeaders(from, to);
-    Stop(13, ErrorText("Error writing ", from.list, e) + ". The entry is in both lists.");
-    return;
+  if (result.stopped == OpsStop::kWritingList) {
+    return Stop(
+        13, ErrorText("Error writing ", from.list, result.error) + ". The entry is in both lists.");
   }
-  if (copied && !from.area.IsCdRom()) DeleteIfExists(source_file);
-
   tui::WriteCentred(12, 15, 1, name + " erased from " + from.folder);
   tui::WriteCentred(13, 15, 1, "Removing .DIR file entry for " + name);
   tui::WriteCentred(14, 15, 1, "Adding " + name + " .DIR file entry to Area #" + to.number);
-  RefreshHeaders(from, to);
   tui::WriteCentred(15, 15, 1,
                     name + " moved from Area #" + from.number + " to Area #" + to.number);
   tui::WriteCentred(16, 11, 1, "Press any key");

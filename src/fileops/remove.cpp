@@ -1,16 +1,14 @@
 #include "fileops/remove.h"
 
-#include <algorithm>
-#include <functional>
 #include <string>
 
 #include "bbs/areas_data.h"
-#include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "fileops/data_screens.h"
+#include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/keys.h"
 #include "tui/picklist.h"
@@ -24,7 +22,7 @@ struct CopyText {
   const char* remove;
   const char* other;
 };
-// By CopyFile's result, 0 to 4.
+// By CopyFile's result, 0 to 5.
 constexpr CopyText kCopyTexts[] = {
     {"Copy successful.", "Copy successful."},
     {"Source and Target Filenames are the same. File not copied.",
@@ -33,75 +31,58 @@ constexpr CopyText kCopyTexts[] = {
     {"Unable to create target file. File not copied.",
      "Unable to create target file. File not copied."},
     {"Error copying file. File not copied.", "Error copying file. File not copied."},
+    {"Target file exists. File not copied.", "Target file exists. File not copied."},
 };
+constexpr int kLastCopyText = 5;
 
 const char kMoveQuestion[] = "Move it to what Drive/Directory? ";
 
-// Reads entry `record` of the current area's list into the working record, lets `change`
-// alter it and writes it back in place. False (nothing written) when the list cannot be
-// opened or holds no such entry.
-bool UpdateEntry(int32_t record, const std::function<void(bbs::FileEntry&)>& change) {
-  bbs::DirFile dir;
-  if (bbs::OpenDirFile(bbs::DirFilePath(bbs::CurrentArea), dir) != dos::kOk) return false;
-  const bool present = record >= 1 && record < bbs::RecordCount(dir);
-  if (present) {
-    bbs::WorkingRecord = bbs::ReadRecord(dir, record);
-    if (change) {
-      change(bbs::WorkingRecord);
-      bbs::WriteRecord(dir, record, bbs::WorkingRecord);
-    }
-  }
-  bbs::CloseDirFile(dir);
-  return present;
+// The one entry a screen works on, through the core's callbacks. The working record holds
+// the entry as the core read it, and the header refresh writes it, as it always has.
+OpsRequest OneEntry(int32_t record) {
+  OpsRequest request;
+  request.records = {record};
+  request.header = &fileops::WorkingRecord;
+  return request;
+}
+
+void KeepAsWorkingRecord(OpsCallbacks& callbacks) {
+  callbacks.entry = [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; };
+  callbacks.exists = AskOverwrite;
 }
 
 void ShowCopyResult(int row, int result, CopyTexts texts, int fg) {
   tui::WriteCentred(row, fg, 1, CopyResultText(result, texts));
 }
 
-// The file's own folder as the operations use it (upper case, created when missing).
-std::string AreaFolder() {
-  return bbs::EnsureDirectory(bbs::CurrentArea.DownloadPath);
-}
-
-void OfferRemovedFileActions(const std::string& name) {
+// Kill_It, Move/Then_Kill (into a folder made when missing) or Quit.
+FileChoice AskRemovedFile(const std::string& name) {
   UseOperationFieldSettings();
   int choice = 1;
   tui::ChoiceMenu(11, 19, name + " Exists, Do what? ", "Kill_It Move/Then_Kill Quit", choice);
-  const std::string source = AreaFolder() + name;
-  if (choice == 1) {
-    DeleteIfExists(source);
-  } else if (choice == 2) {
-    std::string answer;
-    tui::ReadText(2, 16, 45, kMoveQuestion, 1, answer);
-    const int result = bbs::CopyFile(source, bbs::EnsureDirectory(answer) + name, true);
-    ShowCopyResult(17, result, CopyTexts::kRemove, result == 0 ? 10 : 14);
-    if (result == 0) DeleteIfExists(source);
+  FileChoice answer;
+  if (choice == 1) answer.action = FileAction::kDelete;
+  if (choice == 2) {
+    answer.action = FileAction::kMoveTo;
+    answer.make_folder = true;
+    tui::ReadText(2, 16, 45, kMoveQuestion, 1, answer.folder);
   }
+  return answer;
 }
 
-// False when a failed copy has already ended the screen with its key wait.
-bool OfferOfflineFileActions(const std::string& name) {
+// Delete_It, Move_and_Delete_It (into a folder that must exist already) or Leave_It_Alone.
+FileChoice AskOfflineFile(const std::string&) {
   UseOperationFieldSettings();
   int choice = 1;
   tui::ChoiceMenu(7, 16, "Do what with the file?  ", "Delete_It Move_and_Delete_It Leave_It_Alone",
                   choice);
-  const std::string source = AreaFolder() + name;
-  if (choice == 1) {
-    DeleteIfExists(source);
-  } else if (choice == 2) {
-    std::string answer;
-    tui::ReadText(11, 18, 35, kMoveQuestion, 0, answer);
-    // Here the folder must exist already: it is not created.
-    const int result = bbs::CopyFile(source, bbs::AddBackslash(answer) + name, true);
-    ShowCopyResult(20, result, CopyTexts::kOther, 11);
-    if (result != 0) {
-      PressAnyKey();
-      return false;
-    }
-    DeleteIfExists(source);
+  FileChoice answer;
+  if (choice == 1) answer.action = FileAction::kDelete;
+  if (choice == 2) {
+    answer.action = FileAction::kMoveTo;
+    tui::ReadText(11, 18, 35, kMoveQuestion, 0, answer.folder);
   }
-  return true;
+  return answer;
 }
 
 void DrawOperationBox(const char* title) {
@@ -110,11 +91,32 @@ void DrawOperationBox(const char* title) {
   tui::WriteCentred(11, 11, 2, title);
 }
 
+// The header refresh's failure, where the refresh of every screen shows it.
+void ShowHeaderError(const OpsResult& result) {
+  if (result.stopped != OpsStop::kHeader) return;
+  tui::WriteCentred(13, 11, 1,
+                    "Error reading " + result.error_file + " - " + std::to_string(result.error));
+}
+
 }  // namespace
 
 std::string CopyResultText(int result, CopyTexts texts) {
-  if (result < 0 || result > 4) result = 4;
+  if (result < 0 || result > kLastCopyText) result = 4;
   return texts == CopyTexts::kRemove ? kCopyTexts[result].remove : kCopyTexts[result].other;
+}
+
+Overwrite AskOverwrite(const std::string& name, const std::string& folder) {
+  UseOperationFieldSettings();
+  tui::ClearRect(1, 23, tui::kColumns, 24, 15, 1);
+  tui::WriteCentred(23, 14, 1, name + " already exists in " + folder);
+  int choice = 2;
+  tui::ChoiceMenu(33, 24, "", "Overwrite Skip", choice);
+  return choice == 1 ? Overwrite::kOverwrite : Overwrite::kSkip;
+}
+
+void ShowRecordsRead(int row, int32_t records_read) {
+  if (records_read == 1) tui::WriteAt(30, row, 15, 1, "Entries added : ");
+  tui::WriteAt(46, row, 11, 1, std::to_string(records_read));
 }
 
 void UseOperationFieldSettings() {
@@ -131,101 +133,93 @@ void PressAnyKey() {
   tui::GetKey();
 }
 
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:*?") == std::string::npos;
-}
-
-bool ReadWorkingEntry(int32_t record) {
-  return UpdateEntry(record, nullptr);
-}
-
-uint16_t BlocksForSize(int64_t size) {
-  return bbs::Held16(size / bbs::kBlockSize);
-}
-
-void DeleteIfExists(std::string_view dos_path) {
-  if (bbs::FileExists(dos_path)) dos::Delete(dos_path);
-}
-
-int DropDirEntry(int32_t record, int counter_row) {
-  tui::WriteAt(30, counter_row, 15, 1, "Entries added : ");
-  // Records read so far, the header first.
-  int32_t read = 1;
-  tui::WriteAt(46, counter_row, 11, 1, std::to_string(read));
-  const bbs::RebuildResult result = bbs::RebuildDirFile(
-      bbs::DirFilePath(bbs::CurrentArea),
-      [record](int32_t index, const bbs::FileEntry&) { return index != record; },
-      [&read, counter_row](int32_t) {
-        tui::WriteAt(46, counter_row, 11, 1, std::to_string(++read));
-      });
-  return result.error;
-}
-
 void RemoveEntry(int32_t record, std::string_view) {
   tui::ShowTitleScreen();
   tui::DrawFilledBox(5, 5, 75, 21, 9, 1, 1);
   tui::WriteCentred(5, 11, 3, " Remove a file ");
-  const bbs::AreaRecord& area = bbs::CurrentArea;
+  const bbs::AreaRecord& area = fileops::CurrentArea;
   const std::string dir_path = bbs::DirFilePath(area);
-  if (!ReadWorkingEntry(record)) {
+  OpsCallbacks callbacks;
+  KeepAsWorkingRecord(callbacks);
+  callbacks.entry = [](const bbs::FileEntry& entry) {
+    fileops::WorkingRecord = entry;
+    tui::WriteCentred(12, 15, 1, "Removing entry for " + bbs::RemoveSpaces(entry.FileName) + "...");
+  };
+  callbacks.record_read = [](int32_t read) { ShowRecordsRead(13, read); };
+  callbacks.list_changed = [](const bbs::FileEntry& entry) {
+    tui::WriteCentred(13, 15, 1,
+                      ".DIR file entry for " + bbs::RemoveSpaces(entry.FileName) + " is removed.");
+  };
+  callbacks.file_choice = AskRemovedFile;
+  const OpsResult result = RemoveEntriesCore(area, OneEntry(record), callbacks);
+  const EntryResult& r = result.entries.front();
+  if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 11, 1, "Error reading " + dir_path);
     return;
   }
-  const std::string name = bbs::RemoveSpaces(bbs::WorkingRecord.FileName);
-  tui::WriteCentred(12, 15, 1, "Removing entry for " + name + "...");
-  if (int error = DropDirEntry(record, 13); error != dos::kOk) {
+  if (result.stopped == OpsStop::kWritingList) {
     tui::WriteCentred(
         14, 14, 1,
-        "Error writing " + dir_path + " - " + std::to_string(error) + ". Nothing removed.");
+        "Error writing " + dir_path + " - " + std::to_string(result.error) + ". Nothing removed.");
     PressAnyKey();
     return;
   }
-  fileops::RefreshDirHeader(area);
-  tui::WriteCentred(13, 15, 1, ".DIR file entry for " + name + " is removed.");
-  if (IsPlainFileName(name) && bbs::FileExists(area.DownloadPath + name)) {
-    if (area.IsCdRom()) {
-      tui::WriteCentred(15, 14, 1, area.DownloadPath + name + " was not in this directory.");
-    } else {
-      OfferRemovedFileActions(name);
-    }
+  if (r.file_there && area.IsCdRom()) {
+    tui::WriteCentred(15, 14, 1, area.DownloadPath + r.name + " was not in this directory.");
   }
+  if (r.copy >= 0) ShowCopyResult(17, r.copy, CopyTexts::kRemove, r.copy == 0 ? 10 : 14);
   PressAnyKey();
 }
 
 void MakeOffline(int32_t record, std::string_view) {
   DrawOperationBox(" Make Offline ");
   tui::WriteCentred(13, 11, 1, "Setting filesize in .DIR file as 0.");
-  if (!UpdateEntry(record, [](bbs::FileEntry& entry) { entry.Blocks = 0; })) {
+  const bbs::AreaRecord& area = fileops::CurrentArea;
+  OpsCallbacks callbacks;
+  KeepAsWorkingRecord(callbacks);
+  callbacks.list_changed = [&area](const bbs::FileEntry& entry) {
+    tui::WriteCentred(14, 11, 1, "Filesize in .DIR file set to 0.");
+    const std::string name = bbs::RemoveSpaces(entry.FileName);
+    if (!IsPlainFileName(name) || !bbs::FileExists(area.DownloadPath + name) || area.IsCdRom()) {
+      tui::WriteCentred(17, 11, 1,
+                        area.DownloadPath + entry.FileName + " was not in this directory.");
+    }
+  };
+  callbacks.file_choice = AskOfflineFile;
+  const OpsResult result = OfflineEntriesCore(area, OneEntry(record), callbacks);
+  const EntryResult& r = result.entries.front();
+  if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 14, 1, "Error reading the .DIR file list.");
     return;
   }
-  const bbs::AreaRecord& area = bbs::CurrentArea;
-  fileops::RefreshDirHeader(area);
-  tui::WriteCentred(14, 11, 1, "Filesize in .DIR file set to 0.");
-  const std::string stored = bbs::WorkingRecord.FileName;
-  const std::string name = bbs::RemoveSpaces(stored);
-  if (!IsPlainFileName(name) || !bbs::FileExists(area.DownloadPath + stored) || area.IsCdRom()) {
-    tui::WriteCentred(17, 11, 1, area.DownloadPath + stored + " was not in this directory.");
-  } else if (!OfferOfflineFileActions(name)) {
-    return;
+  if (result.stopped == OpsStop::kWritingList) {
+    tui::WriteCentred(14, 14, 1,
+                      "Error writing " + result.error_file + " - " + std::to_string(result.error));
   }
+  ShowHeaderError(result);
+  if (r.copy >= 0) ShowCopyResult(20, r.copy, CopyTexts::kOther, 11);
   PressAnyKey();
 }
 
 void ReturnOnline(int32_t record, std::string_view) {
   DrawOperationBox(" Return Online ");
   tui::WriteCentred(13, 11, 1, "Setting filesize in .DIR file as actual filesize.");
-  int64_t size = -1;
-  const bool done = UpdateEntry(record, [&size](bbs::FileEntry& entry) {
-    size = bbs::FileSizeOf(AreaFolder() + bbs::RemoveSpaces(entry.FileName));
-    entry.Blocks = BlocksForSize(size);
-  });
-  if (!done) {
+  OpsCallbacks callbacks;
+  KeepAsWorkingRecord(callbacks);
+  const OpsResult result = OnlineEntriesCore(fileops::CurrentArea, OneEntry(record), callbacks);
+  const EntryResult& r = result.entries.front();
+  if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 14, 1, "Error reading the .DIR file list.");
     return;
   }
-  fileops::RefreshDirHeader(bbs::CurrentArea);
-  tui::WriteCentred(14, 11, 1, "Filesize in .DIR file set to " + std::to_string(size));
+  if (result.stopped == OpsStop::kWritingList) {
+    tui::WriteCentred(14, 14, 1,
+                      "Error writing " + result.error_file + " - " + std::to_string(result.error));
+    PressAnyKey();
+    return;
+  }
+  ShowHeaderError(result);
+  tui::WriteCentred(14, 11, 1, "Filesize in .DIR file set to " + std::to_string(r.size));
   PressAnyKey();
 }
 

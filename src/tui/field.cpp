@@ -68,7 +68,7 @@ struct SavedCursor {
 int PlacePromptAndFrame(int& x, int& y, int length, std::string_view prompt_text, int box_style) {
   const std::string prompt = Cut80(prompt_text);
   const int row_to_check = box_style != 0 ? y - 1 : y;
-  if (row_to_check < 1 || row_to_check > ScreenRows) y = 2;
+  if (row_to_check < 1 || row_to_check > kRows) y = 2;
   if (x == 0) x = 2;
   const int p = static_cast<int>(prompt.size());
   const int width = length + p + 1;
@@ -124,9 +124,9 @@ void ReadNumber(int x, int y, int length, std::string_view prompt, int box_style
 
   const int field_x = PlacePromptAndFrame(x, y, length, prompt, box_style);
   int popup_row;
-  if (FieldSettings.MessageRow != 0 && FieldSettings.MessageRow <= ScreenRows) {
+  if (FieldSettings.MessageRow != 0 && FieldSettings.MessageRow <= kRows) {
     popup_row = FieldSettings.MessageRow;
-  } else if (y < ScreenRows) {
+  } else if (y < kRows) {
     popup_row = y + 1;
   } else {
     popup_row = y - 1;

@@ -3,8 +3,6 @@
 
 namespace tui {
 
-int ScreenRows = kRows;
-
 std::array<Cell, kColumns * kRows>& Cells() {
   static std::array<Cell, kColumns * kRows> cells{};
   return cells;

@@ -9,7 +9,6 @@
 namespace tui {
 
 bool MousePresent = false;
-int MouseSlack = 0;
 std::function<void()> KeyIdleHook;
 std::function<void(KeyCode&)> KeyFilterHook;
 
@@ -68,7 +67,6 @@ std::optional<KeyCode> FoldKey(RawKey raw) {
 
 void InitKeyboard() {
   // MousePresent is set by the display that captures the mouse (OpenTerminal).
-  MouseSlack = MousePresent ? 1 : 0;
   KeyIdleHook = nullptr;
   KeyFilterHook = nullptr;
 }
@@ -150,11 +148,6 @@ RawKey ReadPlainKey() {
     if (event.kind == InputEvent::kCode) return RawKey{event.code, 0};
   }
   return RawKey{key::Esc, 1};
-}
-
-void SetMouseTextCursor(uint16_t mask) {
-  // The terminal draws its own pointer; there is no software text cursor to set.
-  (void)mask;
 }
 
 }  // namespace tui

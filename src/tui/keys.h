@@ -42,7 +42,6 @@ struct InputEvent {
 };
 
 extern bool MousePresent;
-extern int MouseSlack;
 extern std::function<void()> KeyIdleHook;
 extern std::function<void(KeyCode&)> KeyFilterHook;
 
@@ -56,7 +55,6 @@ void PauseOrKey(int ms);
 RawKey ReadPlainKey();
 // Whether a key is waiting (never blocks).
 bool KeyWaiting();
-void SetMouseTextCursor(uint16_t mask);
 
 // The screen cell of the mouse press behind the last 132/133 code that GetKey returned;
 // nullopt when the last code did not come from a mouse press. Lists use it to move the

@@ -31,7 +31,7 @@ void ComputeGeometry(PickList& list, int32_t count) {
   }
   list.Top = list.TopRow != 0 ? list.TopRow : kDefaultTopRow;
   list.Bottom = list.Top + page + 1;
-  const int limit = list.BottomLimit != 0 ? list.BottomLimit : tui::ScreenRows;
+  const int limit = list.BottomLimit != 0 ? list.BottomLimit : tui::kRows;
   if (list.Bottom > limit) {
     list.Bottom = limit;
     page = list.Bottom - (list.Top + 1);

@@ -27,7 +27,7 @@ struct PickList {
   int TopRow = 2;           // 0 means 2
   int PageRowsWanted = 21;  // 0 means 21
   int Width = 76;
-  int BottomLimit = 0;  // lowest row the window may reach; 0: ScreenRows
+  int BottomLimit = 0;  // lowest row the window may reach; 0: the last row
   std::set<tui::KeyCode> ExitKeys{tui::key::Esc, tui::key::RightButton};
   std::set<tui::KeyCode> AcceptKeys{tui::key::Enter, tui::key::LeftButton};
   // Keys that show the help box. They are looked at before the movement keys and the

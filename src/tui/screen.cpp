@@ -241,7 +241,6 @@ void InitVideo() {
 }
 
 void SaveScreenMode() {
-  ScreenRows = kRows;
   Saved().start = Cursor().start;
   Saved().end = Cursor().end;
 }

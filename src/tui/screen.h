@@ -23,9 +23,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// Number of text rows (25; kept as a variable because the layouts are written against it).
-extern int ScreenRows;
-
 // Attribute byte of a foreground/background pair: bg*16 + fg, no masking.
 constexpr uint8_t Attr(int fg, int bg) {
   return static_cast<uint8_t>(bg * 16 + fg);

@@ -100,7 +100,7 @@ bool ExtractedFileThere(const std::string& path) {
 
 // MRVIEW's path as ExtractDirectory gives it, without making the folder.
 std::string ScratchPath() {
-  return tui::UpperCaseText(bbs::AddBackslash(bbs::StartupDirectory) + "MRVIEW") + "\\";
+  return tui::UpperCaseText(bbs::AddBackslash(bbs::Facts().StartupDirectory) + "MRVIEW") + "\\";
 }
 
 std::string DirectoryWithoutBackslash() {
@@ -200,7 +200,7 @@ bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
 }  // namespace
 
 std::string ExtractDirectory() {
-  return bbs::EnsureDirectory(bbs::AddBackslash(bbs::StartupDirectory) + "MRVIEW");
+  return bbs::EnsureDirectory(bbs::AddBackslash(bbs::Facts().StartupDirectory) + "MRVIEW");
 }
 
 bool ExtractMember(const std::string& archive_path, const std::string& member) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/demo.h"
+#include "tools/demo.h"
 #include "bbs/records.h"
 #include "support/process.h"
 

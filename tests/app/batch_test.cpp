@@ -8,19 +8,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 
-#include "app/demo.h"
 #include "app/startup.h"
 #include "bbs/areas_data.h"
 #include "bbs/records.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
+#include "fileops/data_screens.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 #include "support/process.h"
 #include "tools/archive_writers.h"
+#include "tools/demo.h"
 #include "tui/headless.h"
 #include "tui/keys.h"
 
@@ -214,10 +217,11 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
   ASSERT_TRUE(dos::MapDrive('C', (screen_copy / "C").string(), &error)) << error;
   ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
   bbs::ResetRunState();
-  bbs::FboardsDirectory = "C:\\PLX\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   ASSERT_EQ(app::ReadStatusFile(), 0);
-  ASSERT_EQ(bbs::ReadAreaTable(), 0);
-  ASSERT_TRUE(bbs::ReadAreaRecord(bbs::AreaTable[std::stoi(area)].record, bbs::CurrentArea));
+  ASSERT_EQ(fileops::ReadAreaTable(), 0);
+  ASSERT_TRUE(
+      bbs::ReadAreaRecord(fileops::AreaTable[std::stoi(area)].record, fileops::CurrentArea));
   tui::UseHeadless();
   tui::ScriptKeys({tui::key::Enter});
   fileops::AddLostFiles();
@@ -446,3 +450,128 @@ TEST_F(Batch, OwnerIsTheUploaderSortKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries of a host .DIR file: stored name without padding, and Blocks.
+std::vector<std::pair<std::string, int>> Entries(const fs::path& dir_file) {
+  const std::string bytes = ReadFile(dir_file);
+  std::vector<std::pair<std::string, int>> entries;
+  for (size_t at = bbs::kFileEntrySize; at + bbs::kFileEntrySize <= bytes.size();
+       at += bbs::kFileEntrySize) {
+    const auto e = bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(&bytes[at]));
+    std::string name;
+    for (char c : e.FileName) {
+      if (c != ' ') name += c;
+    }
+    entries.emplace_back(name, e.Blocks);
+  }
+  return entries;
+}
+
+bool Lists(const fs::path& dir_file, const std::string& name) {
+  for (const auto& [n, blocks] : Entries(dir_file)) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+int HeaderCount(const fs::path& dir_file) {
+  const std::string bytes = ReadFile(dir_file);
+  return bbs::DecodeFileEntry(reinterpret_cast<const uint8_t*>(bytes.data())).Blocks;
+}
+
+}  // namespace
+
+// Each entry command twice: a dry run that leaves every byte as it was, then the real run,
+// with the lists, the header counts and the files as a sysop would check them.
+TEST_F(Batch, EntryCommandsDryThenForReal) {
+  const fs::path utils = Drive("PLX/FILES/UTILS/UTILS.DIR");
+  const fs::path archive = Drive("PLX/FILES/ARCHIVE/ARCHIVE.DIR");
+  fs::create_directories(Drive("ATTIC"));
+  const struct {
+    std::vector<std::string> args;
+    std::function<void()> check;
+  } cases[] = {
+      // Several names, a wildcard and either case, one list change.
+      {{"remove", "--area", "1", "y2k*.zip", "SHEZ.ZIP", "--delete-file"},
+       [&] {
+         EXPECT_FALSE(Lists(utils, "Y2KFIX.ZIP"));
+         EXPECT_FALSE(Lists(utils, "SHEZ.ZIP"));
+         EXPECT_EQ(Entries(utils).size(), 5u);
+         EXPECT_EQ(HeaderCount(utils), 5);
+         EXPECT_FALSE(fs::exists(Drive("PLX/FILES/UTILS/Y2KFIX.ZIP")));
+         EXPECT_FALSE(fs::exists(Drive("PLX/FILES/UTILS/SHEZ.ZIP")));
+       }},
+      // Without a file choice the file stays.
+      {{"remove", "--area", "1", "4DOS50.ZIP"},
+       [&] {
+         EXPECT_FALSE(Lists(utils, "4DOS50.ZIP"));
+         EXPECT_TRUE(fs::exists(Drive("PLX/FILES/UTILS/4DOS50.ZIP")));
+       }},
+      {{"offline", "--area", "1", "LIST90H.ZIP", "--move-file", "C:\\ATTIC"},
+       [&] {
+         EXPECT_EQ(Entries(utils)[1], std::make_pair(std::string("LIST90H.ZIP"), 0)) << "kept";
+         EXPECT_FALSE(fs::exists(Drive("PLX/FILES/UTILS/LIST90H.ZIP")));
+         EXPECT_TRUE(fs::exists(Drive("ATTIC/LIST90H.ZIP")));
+       }},
+      {{"online", "--area", "1", "PKZ204G.EXE"},
+       [&] {
+         const auto size = fs::file_size(Drive("PLX/FILES/UTILS/PKZ204G.EXE"));
+         EXPECT_EQ(Entries(utils).front().first, "PKZ204G.EXE");
+         EXPECT_EQ(Entries(utils).front().second, std::max<int>(size / 128, 1));
+       }},
+      {{"move", "--area", "2", "--to", "1", "TOOLKIT.ZIP"},
+       [&] {
+         EXPECT_FALSE(Lists(archive, "TOOLKIT.ZIP"));
+         EXPECT_EQ(Entries(utils).back().first, "TOOLKIT.ZIP");
+         EXPECT_EQ(HeaderCount(archive), static_cast<int>(Entries(archive).size()));
+         EXPECT_EQ(HeaderCount(utils), static_cast<int>(Entries(utils).size()));
+         EXPECT_FALSE(fs::exists(Drive("PLX/FILES/ARCHIVE/TOOLKIT.ZIP")));
+         EXPECT_TRUE(fs::exists(Drive("PLX/FILES/UTILS/TOOLKIT.ZIP")));
+       }},
+      {{"copy", "--area", "2", "--to", "1", "ARJDOCS.ARJ"},
+       [&] {
+         EXPECT_TRUE(Lists(archive, "ARJDOCS.ARJ"));
+         EXPECT_EQ(Entries(utils).back().first, "ARJDOCS.ARJ");
+         EXPECT_EQ(ReadFile(Drive("PLX/FILES/ARCHIVE/ARJDOCS.ARJ")),
+                   ReadFile(Drive("PLX/FILES/UTILS/ARJDOCS.ARJ")));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const Snapshot before = Take(root_);
+    std::vector<std::string> dry = c.args;
+    dry.push_back("--dry-run");
+    const ProcessResult dry_run = Morvel(dry);
+    EXPECT_EQ(dry_run.status, 0) << dry_run.err << dry_run.out;
+    EXPECT_TRUE(Take(root_) == before) << "the dry run changed something";
+    const ProcessResult real = Morvel(c.args);
+    ASSERT_EQ(real.status, 0) << real.err << real.out;
+    // The dry run's counts are the real run's.
+    EXPECT_EQ(dry_run.out.substr(0, dry_run.out.find(':')), real.out.substr(0, real.out.find(':')));
+    c.check();
+  }
+}
+
+// A name that matches nothing is named and gives exit code 1; the other names are done.
+// Another file under the target name is never replaced: that entry stays where it was.
+TEST_F(Batch, UnmatchedNamesAndTakenTargetNamesAreReported) {
+  const fs::path utils = Drive("PLX/FILES/UTILS/UTILS.DIR");
+  const fs::path archive = Drive("PLX/FILES/ARCHIVE/ARCHIVE.DIR");
+  const ProcessResult r = Morvel({"remove", "--area", "1", "NOSUCH.ZIP", "SHEZ.ZIP", "--json"});
+  EXPECT_EQ(r.status, 1) << r.err << r.out;
+  EXPECT_EQ(Jq(r.out, ".areas[0].removed"), "1");
+  EXPECT_EQ(Jq(r.out, ".total.unmatched"), "1");
+  EXPECT_EQ(Jq(r.out, ".areas[0].notes[0]"), "no entry matches NOSUCH.ZIP");
+  EXPECT_FALSE(Lists(utils, "SHEZ.ZIP"));
+
+  std::ofstream(Drive("PLX/FILES/UTILS/TOOLKIT.ZIP")) << "a different file";
+  const ProcessResult moved = Morvel({"move", "--area", "2", "--to", "1", "TOOLKIT.ZIP", "--json"});
+  EXPECT_EQ(moved.status, 0) << moved.err << moved.out;
+  EXPECT_EQ(Jq(moved.out, ".total.skipped"), "1");
+  EXPECT_TRUE(Lists(archive, "TOOLKIT.ZIP"));
+  EXPECT_FALSE(Lists(utils, "TOOLKIT.ZIP"));
+  EXPECT_EQ(ReadFile(Drive("PLX/FILES/UTILS/TOOLKIT.ZIP")), "a different file");
+  EXPECT_TRUE(fs::exists(Drive("PLX/FILES/ARCHIVE/TOOLKIT.ZIP")));
+}

@@ -72,7 +72,7 @@ TEST(Manual, NamesTheOptionsAndCommandsOfTheHelp) {
     if (after_tp && std::regex_search(line, m, tag)) manual_commands.insert(m[1]);
     after_tp = line == ".TP";
   }
-  EXPECT_EQ(help_commands.size(), 8u);
+  EXPECT_EQ(help_commands.size(), 13u);
   EXPECT_EQ(help_commands, manual_commands);
 }
 

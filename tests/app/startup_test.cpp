@@ -158,12 +158,12 @@ TEST_F(StartUpTest, WithoutFboardsInEitherDirectoryOnlyTheSysopIsTaken) {
                 Status({"C:\\PLX\\MSGS\\", "C:\\PLX\\DATA\\", "Lighthouse", "Marta", "2.6d"}));
   tui::ScriptKeys({' '});
   StartUp("C:\\PLX");
-  EXPECT_EQ(SysopName, "Marta");
-  EXPECT_EQ(BbsName, "");
-  EXPECT_EQ(BbsVersion, "");
-  EXPECT_EQ(PrimaryDataDir, "");
-  EXPECT_EQ(FboardsDirectory, "C:\\PLX\\");
-  EXPECT_EQ(StartupDirectory, "C:\\");
+  EXPECT_EQ(Facts().SysopName, "Marta");
+  EXPECT_EQ(Facts().BbsName, "");
+  EXPECT_EQ(Facts().BbsVersion, "");
+  EXPECT_EQ(Facts().PrimaryDataDir, "");
+  EXPECT_EQ(Facts().FboardsDirectory, "C:\\PLX\\");
+  EXPECT_EQ(Facts().StartupDirectory, "C:\\");
   // Both data directories named in STATUS.DAT now exist.
   EXPECT_TRUE(std::filesystem::is_directory(Host("c/PLX/DATA")));
   EXPECT_TRUE(std::filesystem::is_directory(Host("c/PLX/MSGS")));
@@ -186,11 +186,11 @@ TEST_F(StartUpTest, BothDirectoriesHoldingFboardsTheSecondaryWins) {
   WriteHostFile("c/PLX/MSGS/FBOARDS.DAT", "");
   tui::ScriptKeys({' '});
   StartUp("C:\\PLX\\");
-  EXPECT_EQ(FboardsDirectory, "C:\\PLX\\MSGS\\");
-  EXPECT_EQ(BbsName, "Lighthouse");
-  EXPECT_EQ(BbsVersion, "2.6d");
-  EXPECT_EQ(PrimaryDataDir, "C:\\PLX\\DATA\\");
-  EXPECT_EQ(SecondaryDataDir, "C:\\PLX\\MSGS");
+  EXPECT_EQ(Facts().FboardsDirectory, "C:\\PLX\\MSGS\\");
+  EXPECT_EQ(Facts().BbsName, "Lighthouse");
+  EXPECT_EQ(Facts().BbsVersion, "2.6d");
+  EXPECT_EQ(Facts().PrimaryDataDir, "C:\\PLX\\DATA\\");
+  EXPECT_EQ(Facts().SecondaryDataDir, "C:\\PLX\\MSGS");
   EXPECT_EQ(tui::RowText(14).substr(20, 39), "MORVEL was written for P.L.X. BBS v2.6d");
   EXPECT_EQ(tui::RowText(15).substr(18, 43), "STATUS.DAT reports you run P.L.X. BBS v2.6d");
   EXPECT_EQ(tui::RowText(19).substr(16, 33), "MORVEL will use FBOARDS.DAT in : ");
@@ -205,8 +205,8 @@ TEST_F(StartUpTest, ThePrimaryAloneAndTheSameDirectoryTwice) {
   ::chmod(Host("c/PLX/STATUS.DAT").c_str(), 0444);  // as on a CD-ROM: still read
   tui::ScriptKeys({' '});
   StartUp("C:\\PLX\\");
-  EXPECT_EQ(FboardsDirectory, "C:\\PLX\\DATA\\");
-  EXPECT_EQ(BbsVersion, "2.5");
+  EXPECT_EQ(Facts().FboardsDirectory, "C:\\PLX\\DATA\\");
+  EXPECT_EQ(Facts().BbsVersion, "2.5");
   EXPECT_EQ(tui::RowText(16).substr(18, 42), "STATUS.DAT reports you run P.L.X. BBS v2.5");
 }
 
@@ -216,8 +216,8 @@ TEST_F(StartUpTest, WithoutAnArgumentTheSearchFindsTheBbs) {
   WriteHostFile("c/PLX/FBOARDS.DAT", "");
   tui::ScriptKeys({' '});
   StartUp(std::nullopt);
-  EXPECT_EQ(FboardsDirectory, "C:\\PLX\\");
-  EXPECT_EQ(BbsName, "Lighthouse");
+  EXPECT_EQ(Facts().FboardsDirectory, "C:\\PLX\\");
+  EXPECT_EQ(Facts().BbsName, "Lighthouse");
 }
 
 }  // namespace

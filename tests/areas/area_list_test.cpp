@@ -8,6 +8,8 @@
 #include "bbs/state.h"
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
+#include "fileops/screen_state.h"
 #include "support/screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
@@ -26,7 +28,7 @@ class AreaListTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   }
   // `count` areas named "Area 0", "Area 1", ..., each with an empty .DIR file.
   void WriteAreas(int count, bool free_slot_first = false) {
@@ -73,7 +75,7 @@ TEST_F(AreaListTest, ReturnsToTheSameAreaOnTheSamePlace) {
   for (int i = 0; i < 25; ++i) tui::ScriptKeys({key::Down});
   tui::ScriptKeys({key::Enter, key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 25");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 25");
   EXPECT_EQ(tui::CellAt(4, 23).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(23).find("Area 25 "), std::string::npos);
   EXPECT_NE(tui::RowText(3).find("Area 5 "), std::string::npos);
@@ -89,14 +91,14 @@ TEST_F(AreaListTest, OtherKeysComeBackToTheList) {
   AreaListScreen();
   EXPECT_EQ(tui::CellAt(4, 5).attr, tui::Attr(14, 4));
   EXPECT_NE(tui::RowText(24).find(" Area #2 : Area 2 "), std::string::npos);
-  EXPECT_TRUE(bbs::AreaTable.empty());
+  EXPECT_TRUE(fileops::AreaTable.empty());
 }
 
 TEST_F(AreaListTest, RowsAfterAFreeSlotOpenTheirOwnRecord) {
   WriteAreas(3, true);
   tui::ScriptKeys({key::Down, key::Enter, key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 1");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 1");
 }
 
 TEST_F(AreaListTest, ClickOpensTheClickedArea) {
@@ -104,7 +106,7 @@ TEST_F(AreaListTest, ClickOpensTheClickedArea) {
   tui::ScriptClick(20, 6);  // the fourth row
   tui::ScriptKeys({key::Esc, key::Esc});
   AreaListScreen();
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Area 3");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Area 3");
 }
 
 TEST_F(AreaListTest, EscAfterTheDetailEditorAnswersNoQuestion) {

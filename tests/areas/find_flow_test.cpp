@@ -52,7 +52,7 @@ class FindFlowTest : public testing_support::DosTest {
   void SetUp() override {
     DosTest::SetUp();
     bbs::ResetRunState();
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
     WriteHostFile("PLX/FBOARDS.DAT",
                   testing_support::FboardsBytes({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"},
                                                  {"Games", "GAMES", "C:\\FILES\\GAMES\\"},

@@ -48,10 +48,10 @@ class InfoTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    bbs::SysopName = "Jo Sysop";
-    bbs::BbsName = "The Cellar BBS";
-    bbs::FboardsDirectory = "c:\\plx\\";
-    bbs::StartupDirectory = "c:\\morvel\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Jo Sysop"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.BbsName = "The Cellar BBS"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "c:\\plx\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = "c:\\morvel\\"; });
   }
 };
 

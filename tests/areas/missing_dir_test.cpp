@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "filelist/sort_dir_files.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/endprogram.h"
 #include "tui/field.h"
@@ -100,7 +101,7 @@ TEST_F(MissingDirTest, NoToTheFirstQuestionTouchesNothing) {
 }
 
 TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
-  bbs::WorkingRecord = Entry("LEFTOVER");
+  fileops::WorkingRecord = Entry("LEFTOVER");
   tui::ScriptKeys({Enter, Right, Enter, Right, Enter});
   CreateMissingDirFiles();
   EXPECT_EQ(tui::ScriptLeft(), 0u);
@@ -116,7 +117,7 @@ TEST_F(MissingDirTest, NoToEveryOfferStillRefreshesEveryHeader) {
 
 TEST_F(MissingDirTest, AFileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
   // Drive Q: is not mapped, so the marked area's data directory cannot hold a file.
-  bbs::PrimaryDataDir = "Q:\\DATA\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "Q:\\DATA\\"; });
   tui::ScriptKeys({Enter, Right, Enter, Enter, 'k'});
   std::vector<std::string> row15;
   tui::KeyIdleHook = [&] { row15.push_back(tui::RowText(15)); };

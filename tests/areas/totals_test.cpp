@@ -30,10 +30,10 @@ class TotalsTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::PrimaryDataDir = "C:\\DATA\\";
-    bbs::BbsName = "The Cellar BBS";
-    bbs::SysopName = "Jo Sysop";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "C:\\DATA\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.BbsName = "The Cellar BBS"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Jo Sysop"; });
   }
   // Areas "Area 0", "Area 1", ... whose .DIR files list counts[i] entries (-1: no .DIR
   // file); an empty name in `names` makes a free slot there.

@@ -15,7 +15,7 @@ class AreasData : public BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    FboardsDirectory = "C:\\PLX\\";
+    ChangeRunFacts([&](RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
   }
 };
 
@@ -27,18 +27,18 @@ TEST_F(AreasData, RowsKeepTheRecordOfTheirAreaAcrossFreeSlots) {
                                        Area("^1^2", "CODES", "C:\\FILES\\CODES\\") +
                                        std::string(60, 'x'));  // an area being appended
   fileops::LoadAreaTable();
-  ASSERT_EQ(AreaTable.size(), 3u);
-  EXPECT_EQ(AreaTable[0].text,
+  ASSERT_EQ(fileops::AreaTable.size(), 3u);
+  EXPECT_EQ(fileops::AreaTable[0].text,
             "   0 General Uploads                     C:\\FILES\\UP\\                       ");
-  EXPECT_EQ(AreaTable[0].text.size(), 76u);
-  EXPECT_EQ(AreaTable[0].record, 0);
-  EXPECT_EQ(AreaTable[1].text.substr(0, 10), "   1 Text ");
-  EXPECT_EQ(AreaTable[1].record, 2);
-  EXPECT_EQ(AreaTable[2].text.substr(5, 35), std::string(35, ' '));
-  EXPECT_EQ(AreaTable[2].record, 3);
+  EXPECT_EQ(fileops::AreaTable[0].text.size(), 76u);
+  EXPECT_EQ(fileops::AreaTable[0].record, 0);
+  EXPECT_EQ(fileops::AreaTable[1].text.substr(0, 10), "   1 Text ");
+  EXPECT_EQ(fileops::AreaTable[1].record, 2);
+  EXPECT_EQ(fileops::AreaTable[2].text.substr(5, 35), std::string(35, ' '));
+  EXPECT_EQ(fileops::AreaTable[2].record, 3);
 
   AreaRecord area;
-  ASSERT_TRUE(ReadAreaRecord(AreaTable[1].record, area));
+  ASSERT_TRUE(ReadAreaRecord(fileops::AreaTable[1].record, area));
   EXPECT_EQ(area.AreaName, "Text");
   EXPECT_EQ(AreaRecordCount(), 4);
   int error = 0;
@@ -51,16 +51,16 @@ TEST_F(AreasData, LongTextsAreCutToTheirColumns) {
   const std::string path = "C:\\" + std::string(27, 'P');
   WriteHostFile("PLX/FBOARDS.DAT", Area(name, "X", path));
   fileops::LoadAreaTable();
-  ASSERT_EQ(AreaTable.size(), 1u);
-  EXPECT_EQ(AreaTable[0].text,
+  ASSERT_EQ(fileops::AreaTable.size(), 1u);
+  EXPECT_EQ(fileops::AreaTable[0].text,
             "   0 " + std::string(35, 'N') + " " + path.substr(0, 30) + std::string(5, ' '));
 }
 
 TEST_F(AreasData, AllEmptyRecordsGiveAnEmptyTable) {
   WriteHostFile("PLX/FBOARDS.DAT", std::string(3 * kAreaRecordSize, '\0'));
-  AreaTable.push_back({"stale", 9});
+  fileops::AreaTable.push_back({"stale", 9});
   fileops::LoadAreaTable();
-  EXPECT_TRUE(AreaTable.empty());
+  EXPECT_TRUE(fileops::AreaTable.empty());
 }
 
 TEST_F(AreasData, AMissingFileIsReportedAndEndsTheRun) {
@@ -86,8 +86,8 @@ TEST_F(AreasData, AMissingFileShowsItsErrorNumberAtTheKeyWait) {
 }
 
 TEST_F(AreasData, DirFilePathFollowsTheMark) {
-  PrimaryDataDir = "C:\\PLX\\DATA\\";
-  SecondaryDataDir = "c:\\plx\\msgs";
+  ChangeRunFacts([&](RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA\\"; });
+  ChangeRunFacts([&](RunFacts& f) { f.SecondaryDataDir = "c:\\plx\\msgs"; });
   struct Case {
     const char* dir_file;
     const char* download;

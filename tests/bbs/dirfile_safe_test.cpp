@@ -180,10 +180,9 @@ TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
   working.Blocks = 6;
   const std::string after = Bytes(working) + entries;
   const auto refresh = [] {
-    WorkingRecord = Entry("WORK.ZIP");
     DirFile dir;
     if (int e = OpenDirFile(kList, dir)) return e;
-    WriteWorkingHeader(dir);
+    WriteHeader(dir, Entry("WORK.ZIP"));
     CloseDirFile(dir);
     return 0;
   };

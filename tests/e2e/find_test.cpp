@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/demo.h"
+#include "tools/demo.h"
 #include "filelist/load_fixture.h"
 #include "tmux_session.h"
 

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/demo.h"
 #include "bbs/dirfile.h"
 #include "bbs/helpers.h"
 #include "bbs/records.h"
 #include "dos/dos.h"
 #include "tmux_session.h"
+#include "tools/demo.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "filelist/sort_dir_files.h"
+#include "fileops/screen_state.h"
 #include "support/screens.h"
 #include "support/testing.h"
 #include "tui/field.h"
@@ -25,10 +26,10 @@ class DetailTest : public testing_support::DosTest {
     DosTest::SetUp();
     dir_files::UsePlxGlobals();
     tui::InitFieldSettings();
-    bbs::CurrentArea = bbs::AreaRecord{};
-    bbs::CurrentArea.AreaName = "Area one";
-    bbs::CurrentArea.DirFileName = "AREA1";
-    bbs::CurrentArea.DownloadPath = "C:\\FILES\\";
+    fileops::CurrentArea = bbs::AreaRecord{};
+    fileops::CurrentArea.AreaName = "Area one";
+    fileops::CurrentArea.DirFileName = "AREA1";
+    fileops::CurrentArea.DownloadPath = "C:\\FILES\\";
     WriteHostFile("FILES/X128.BIN", std::string(128, 'x'));
     WriteHostFile("FILES/X127.BIN", std::string(127, 'x'));
     WriteHostFile("FILES/EMPTY.TXT", "");

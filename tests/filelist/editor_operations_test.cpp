@@ -19,8 +19,8 @@ class EditorOperationsTest : public testing_support::DosTest {
   void SetUp() override {
     DosTest::SetUp();
     bbs::ResetRunState();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::SysopName = "Joe Sysop";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
     WriteHostFile("PLX/FBOARDS.DAT",
                   testing_support::FboardsBytes({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}}));
   }

@@ -25,7 +25,7 @@ class FileListEditorTest : public testing_support::ExternalProgramTest {
  protected:
   void SetUp() override {
     ExternalProgramTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
     WriteHostFile("PLX/FBOARDS.DAT",
                   testing_support::FboardsBytes({{"Utilities", "UTILS", "C:\\FILES\\UTILS\\"}}));
   }

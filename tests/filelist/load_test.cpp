@@ -14,6 +14,7 @@
 #include "filelist/detail.h"
 #include "filelist/load_fixture.h"
 #include "fileops/data_screens.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -28,8 +29,8 @@ class LoadFileListTest : public testing_support::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::PrimaryDataDir = "C:\\PLX\\DATA\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA\\"; });
     // The files lie on disk in lower case, as a Linux upload folder usually has them.
     std::filesystem::create_directories(Host("files/utils"));
   }
@@ -76,7 +77,7 @@ TEST_F(LoadFileListTest, RowsTakeTheirSizeFromTheDisk) {
   EXPECT_NE(tui::RowText(13).find("Reading C:\\FILES\\UTILS\\UTILS.DIR"), std::string::npos);
   EXPECT_EQ(tui::RowText(15).substr(30, 15), "Files loaded: 7");
   EXPECT_EQ(tui::CellAt(45, 15).attr, tui::Attr(15, 1));
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "^AUtilities");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "^AUtilities");
 }
 
 // A folder stamped a year ahead (a restored backup, a share whose clock runs fast) costs
@@ -181,12 +182,12 @@ TEST_F(LoadFileListTest, MissingDirFileIsReported) {
 
 TEST_F(LoadFileListTest, UnreadableAreaFileIsReported) {
   std::filesystem::create_directories(Host("PLX"));
-  bbs::CurrentArea.AreaName = "The area opened before";
-  bbs::CurrentArea.DownloadPath = "C:\\OTHER\\";
+  fileops::CurrentArea.AreaName = "The area opened before";
+  fileops::CurrentArea.DownloadPath = "C:\\OTHER\\";
   tui::ScriptKeys({'x'});
   LoadFileList({1, 0});
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "");
-  EXPECT_EQ(bbs::CurrentArea.DownloadPath, "");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "");
+  EXPECT_EQ(fileops::CurrentArea.DownloadPath, "");
   EXPECT_TRUE(FileList.empty());
   EXPECT_EQ(tui::RowText(1).substr(12, 10), "IOResult 2");
   EXPECT_EQ(tui::CellAt(13, 1).attr, tui::Attr(12, 1));
@@ -201,7 +202,7 @@ TEST_F(LoadFileListTest, MarkedAreaAndRecordPosition) {
   LoadFileList({1, 1});
   ASSERT_EQ(FileList.size(), 1u);
   EXPECT_EQ(FileList[0].substr(12, 10), "        3 ");
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "CD-ROM Area");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "CD-ROM Area");
   EXPECT_NE(tui::RowText(13).find("Reading C:\\PLX\\DATA\\CDROM.DIR and Filesizes from CD..."),
             std::string::npos);
 }
@@ -224,7 +225,7 @@ TEST_F(LoadFileListTest, RefreshDirHeaderCountsTheEntryRecords) {
     WriteHostFile("files/utils/UTILS.DIR", "");
     std::filesystem::resize_file(Host("files/utils/UTILS.DIR"),
                                  static_cast<uintmax_t>(c.records) * bbs::kFileEntrySize);
-    bbs::WorkingRecord = MakeEntry("LAST    .ZIP", "The entry last worked on");
+    fileops::WorkingRecord = MakeEntry("LAST    .ZIP", "The entry last worked on");
     fileops::RefreshDirHeader(area);
     const std::string bytes = ReadHostFile("files/utils/UTILS.DIR");
     ASSERT_EQ(bytes.size(), static_cast<size_t>(c.records) * bbs::kFileEntrySize) << c.records;

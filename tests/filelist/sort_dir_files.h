@@ -7,6 +7,7 @@
 
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "fileops/screen_state.h"
 
 namespace dir_files {
 
@@ -56,11 +57,11 @@ inline std::string Area(const std::string& name, const std::string& dir_name,
 
 // The BBS lives in C:\PLX with its data directories below it.
 inline void UsePlxGlobals() {
-  bbs::FboardsDirectory = "C:\\PLX\\";
-  bbs::PrimaryDataDir = "C:\\PLX\\DATA1\\";
-  bbs::SecondaryDataDir = "C:\\PLX\\DATA2\\";
-  bbs::SysopName = "Joe Sysop";
-  bbs::WorkingRecord = bbs::BlankFileEntry();
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.PrimaryDataDir = "C:\\PLX\\DATA1\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SecondaryDataDir = "C:\\PLX\\DATA2\\"; });
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
+  fileops::WorkingRecord = bbs::BlankFileEntry();
 }
 
 }  // namespace dir_files

@@ -7,6 +7,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -17,10 +18,10 @@ class UtilsAreaTest : public DosTest {
   void SetUp() override {
     DosTest::SetUp();
     bbs::ResetRunState();
-    bbs::SysopName = "Joe Sysop";
-    bbs::CurrentArea.AreaName = "Utilities";
-    bbs::CurrentArea.DirFileName = "UTILS";
-    bbs::CurrentArea.DownloadPath = "C:\\FILES\\UTILS\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
+    fileops::CurrentArea.AreaName = "Utilities";
+    fileops::CurrentArea.DirFileName = "UTILS";
+    fileops::CurrentArea.DownloadPath = "C:\\FILES\\UTILS\\";
   }
   void WriteEntries(const std::vector<bbs::FileEntry>& entries) {
     WriteHostFile("FILES/UTILS/UTILS.DIR", DirBytes(entries));

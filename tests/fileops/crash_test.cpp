@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "bbs/dirfile.h"
+#include "fileops/entry_ops.h"
 #include "fileops/move.h"
 #include "fileops/ops_fixture.h"
 #include "fileops/remove.h"
@@ -34,6 +35,12 @@ struct Scenario {
 
 class CrashTest : public OpsTest {
  protected:
+  // The children answer from a copy of the script, so what they leave unread stays here:
+  // every run starts from its own answers alone.
+  static void Answer(const Scenario& s) {
+    while (tui::ScriptLeft() > 0) tui::GetKey();
+    s.keys();
+  }
   // The entries of a list the next run opens (a torn tail shorter than a record is no
   // entry: readers and appends go by whole records).
   std::vector<std::string> OpenedNames(const char* dos_path, const char* host_path) {
@@ -117,13 +124,13 @@ TEST_F(CrashTest, EveryEntryAndFileSurvivesACutAnywhere) {
   };
   for (const Scenario& s : scenarios) {
     Reset();
-    s.keys();
+    Answer(s);
     const int points = testing_support::CountFaultPoints(s.run);
     ASSERT_GT(points, 3) << s.name;
     for (FaultAction action : {FaultAction::kStop, FaultAction::kFail, FaultAction::kTear}) {
       for (int n = 1; n <= points; ++n) {
         Reset();
-        s.keys();
+        Answer(s);
         const auto end = testing_support::RunInChild(
             [&s] {
               s.run();
@@ -135,6 +142,86 @@ TEST_F(CrashTest, EveryEntryAndFileSurvivesACutAnywhere) {
                                   std::to_string(n);
         EXPECT_NE(end.ending, Ending::kCrashed) << where << " code " << end.code;
         Check(s, where);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fileops
+
+namespace fileops {
+namespace {
+
+// The cores with several entries at once, cut off at every change: each entry that stays is
+// in its list once; each moved one in one list or both, its file whole in one folder or both.
+TEST_F(CrashTest, SeveralEntriesSurviveACutAnywhere) {
+  const auto area = [](const bbs::AreaRef& ref) {
+    bbs::AreaRecord record;
+    bbs::ReadAreaRecord(ref.record, record);
+    return record;
+  };
+  const struct {
+    const char* name;
+    bool move;  // else removed, files deleted
+  } scenarios[] = {{"remove two, delete their files", false}, {"move two with their files", true}};
+  const std::vector<std::string> taken = {"FILE0001.ZIP", "FILE0003.ZIP"};
+  for (const auto& s : scenarios) {
+    const auto run = [&s, &area] {
+      OpsRequest request;
+      request.records = {1, 3};
+      OpsCallbacks callbacks;
+      callbacks.file_choice = [](const std::string&) {
+        return FileChoice{FileAction::kDelete, "", false};
+      };
+      if (s.move) {
+        TransferEntriesCore(area(kUtils), area(kGames), false, request, callbacks);
+      } else {
+        RemoveEntriesCore(area(kUtils), request, callbacks);
+      }
+    };
+    Reset();
+    WriteHostFile("FILES/UTILS/FILE0001.ZIP", "the first file");
+    const int points = testing_support::CountFaultPoints(run);
+    ASSERT_GT(points, 3) << s.name;
+    for (FaultAction action : {FaultAction::kStop, FaultAction::kFail, FaultAction::kTear}) {
+      for (int n = 1; n <= points; ++n) {
+        Reset();
+        WriteHostFile("FILES/UTILS/FILE0001.ZIP", "the first file");
+        const auto end = testing_support::RunInChild(
+            [&run] {
+              run();
+              return 0;
+            },
+            dos::FaultPlan{dos::FaultOp::kAny, n, action, dos::kDiskFull});
+        const std::string where = std::string(s.name) + ", action " +
+                                  std::to_string(static_cast<int>(action)) + " at point " +
+                                  std::to_string(n);
+        EXPECT_NE(end.ending, Ending::kCrashed) << where;
+        const auto utils = OpenedNames("C:\\FILES\\UTILS\\UTILS.DIR", "FILES/UTILS/UTILS.DIR");
+        const auto games = OpenedNames("C:\\FILES\\GAMES\\GAMES.DIR", "FILES/GAMES/GAMES.DIR");
+        for (const std::string& name : kFive) {
+          const auto in_utils = std::count(utils.begin(), utils.end(), name);
+          const auto in_games = std::count(games.begin(), games.end(), name);
+          const bool is_taken = std::count(taken.begin(), taken.end(), name) > 0;
+          if (!is_taken) {
+            EXPECT_EQ(in_utils, 1) << where << " " << name;
+            continue;
+          }
+          EXPECT_LE(in_utils, 1) << where << " " << name;
+          EXPECT_LE(in_games, 1) << where << " " << name;
+          if (!s.move) continue;
+          EXPECT_GE(in_utils + in_games, 1) << where << " lost " << name;
+        }
+        if (!s.move) continue;
+        for (const auto& [file, text] : {std::pair{"FILE0001.ZIP", "the first file"},
+                                         std::pair{"FILE0003.ZIP", "the third file"}}) {
+          const std::string from = std::string("FILES/UTILS/") + file;
+          const std::string to = std::string("FILES/GAMES/") + file;
+          const bool whole = (fs::exists(Host(from)) && ReadHostFile(from) == text) ||
+                             (fs::exists(Host(to)) && ReadHostFile(to) == text);
+          EXPECT_TRUE(whole) << where << ": " << file << " is whole nowhere";
+        }
       }
     }
   }

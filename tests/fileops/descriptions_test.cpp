@@ -11,6 +11,7 @@
 #include "bbs/helpers.h"
 #include "dos/dos.h"
 #include "fileops/area_fixture.h"
+#include "fileops/screen_state.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
 #include "support/fake_programs.h"
@@ -176,7 +177,7 @@ TEST_F(ArchiveDescriptionsTest, LostFilesTakeTheDescriptionTheirArchiveCarries) 
   WriteHostFile("FILES/UTILS/FILES.BBS", "WINS.ZIP      FILES.BBS wins\r\n");
   fs::remove_all(Host("STAGE"));
 
-  const LostFilesResult result = AddLostFilesCore(bbs::CurrentArea, false);
+  const LostFilesResult result = AddLostFilesCore(fileops::CurrentArea, false);
   const auto descriptions = Descriptions();
   int from_archives = 0;
   for (const auto& c : cases) {
@@ -204,7 +205,7 @@ TEST_F(ArchiveDescriptionsTest, ImportFillsOnlyEntriesWithoutWords) {
   WriteEntries({MakeEntry("A       .ZIP", "."), MakeEntry("B       .ZIP", "Sysop's words"),
                 MakeEntry("C       .ZIP", "."), MakeEntry("GONE    .ZIP", ".")});
   const std::string before = ReadHostFile("FILES/UTILS/UTILS.DIR");
-  const ImportResult dry = ImportFilesBbsCore(bbs::CurrentArea, true);
+  const ImportResult dry = ImportFilesBbsCore(fileops::CurrentArea, true);
   EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), before);
 
   tui::ScriptKeys({tui::key::Enter});

@@ -6,6 +6,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "fileops/area_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/faults.h"
 #include "support/testing.h"
 #include "tui/screen.h"
@@ -141,7 +142,7 @@ TEST_F(FilesBbsTest, HeaderOnlyListExportsEmptyFileAndImportsNone) {
 }
 
 TEST_F(FilesBbsTest, CdRomExportIsRefusedAndWritesNothing) {
-  bbs::CurrentArea.AreaFlags = 1;
+  fileops::CurrentArea.AreaFlags = 1;
   WriteEntries({MakeEntry("A       .ZIP", "Text")});
   WriteHostFile("FILES/UTILS/FILES.BBS", "OLD\r\n");
   const std::string dir_before = ReadHostFile("FILES/UTILS/UTILS.DIR");
@@ -164,8 +165,8 @@ TEST_F(FilesBbsTest, DryRunsCountTheSameAndWriteNothing) {
   WriteEntries({MakeEntry("A       .ZIP", "."), MakeEntry("B       .ZIP", "Has one")});
   WriteHostFile("FILES/UTILS/FILES.BBS", "A.ZIP         From the list\r\n");
   const std::string dir_before = ReadHostFile("FILES/UTILS/UTILS.DIR");
-  const ImportResult dry = ImportFilesBbsCore(bbs::CurrentArea, true);
-  const ExportResult dry_export = ExportFilesBbsCore(bbs::CurrentArea, true);
+  const ImportResult dry = ImportFilesBbsCore(fileops::CurrentArea, true);
+  const ExportResult dry_export = ExportFilesBbsCore(fileops::CurrentArea, true);
   EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), dir_before);
   EXPECT_EQ(FilesBbs(), "A.ZIP         From the list\r\n");
   EXPECT_EQ(dry_export.lines, 2);
@@ -173,10 +174,10 @@ TEST_F(FilesBbsTest, DryRunsCountTheSameAndWriteNothing) {
   EXPECT_EQ(dry.changes[0].record, 1);
   EXPECT_EQ(dry.changes[0].description, "From the list");
 
-  const ImportResult real = ImportFilesBbsCore(bbs::CurrentArea, false);
+  const ImportResult real = ImportFilesBbsCore(fileops::CurrentArea, false);
   EXPECT_EQ(real.checked, dry.checked);
   EXPECT_EQ(real.added, dry.added);
-  EXPECT_EQ(ExportFilesBbsCore(bbs::CurrentArea, false).lines, dry_export.lines);
+  EXPECT_EQ(ExportFilesBbsCore(fileops::CurrentArea, false).lines, dry_export.lines);
 }
 
 TEST_F(FilesBbsTest, ExportThatCannotWriteKeepsTheOldFile) {
@@ -202,7 +203,7 @@ TEST_F(FilesBbsTest, ExportCutOffAnywhereLeavesOldOrNewFile) {
   WriteEntries({MakeEntry("A       .ZIP", "First"), MakeEntry("B       .ZIP", "Second")});
   const std::string old_text = "OLD LIST\r\n";
   const std::string new_text = "A       .ZIP  First\r\nB       .ZIP  Second\r\n";
-  auto run = [] { return ExportFilesBbsCore(bbs::CurrentArea, false).write_error; };
+  auto run = [] { return ExportFilesBbsCore(fileops::CurrentArea, false).write_error; };
   const int points = testing_support::CountFaultPoints([&] { run(); });
   ASSERT_GT(points, 2);
   for (dos::FaultAction action : {dos::FaultAction::kStop, dos::FaultAction::kTear}) {
@@ -223,7 +224,7 @@ TEST_F(FilesBbsTest, ImportCutOffAnywhereLeavesWholeEntries) {
   const std::vector<bbs::FileEntry> before = {MakeEntry("A       .ZIP", "."),
                                               MakeEntry("B       .ZIP", ".")};
   WriteHostFile("FILES/UTILS/FILES.BBS", "A.ZIP         Alpha\r\nB.ZIP         Beta\r\n");
-  auto run = [] { return ImportFilesBbsCore(bbs::CurrentArea, false).write_error; };
+  auto run = [] { return ImportFilesBbsCore(fileops::CurrentArea, false).write_error; };
   WriteEntries(before);
   const int points = testing_support::CountFaultPoints([&] { run(); });
   ASSERT_GT(points, 0);

@@ -6,6 +6,7 @@
 #include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "fileops/area_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/faults.h"
 #include "support/testing.h"
 #include "tui/screen.h"
@@ -102,7 +103,7 @@ TEST_F(LostFilesTest, DryRunCountsTheSameAndWritesNothing) {
   WriteFile("B.ZIP", 0);
   WriteFile("Not-Dos-Name.zip", 1);
   const std::string before = ReadHostFile("FILES/UTILS/UTILS.DIR");
-  const LostFilesResult dry = AddLostFilesCore(bbs::CurrentArea, true);
+  const LostFilesResult dry = AddLostFilesCore(fileops::CurrentArea, true);
   EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), before);
   EXPECT_EQ(dry.seen, 3);  // UTILS.DIR is seen, never added
   EXPECT_EQ(dry.added, 2);
@@ -111,10 +112,10 @@ TEST_F(LostFilesTest, DryRunCountsTheSameAndWritesNothing) {
   EXPECT_EQ(dry.files[0].name, "A.ZIP");
   EXPECT_EQ(dry.files[0].blocks, 2);
 
-  const LostFilesResult real = AddLostFilesCore(bbs::CurrentArea, false);
+  const LostFilesResult real = AddLostFilesCore(fileops::CurrentArea, false);
   EXPECT_EQ(real.added, dry.added);
   EXPECT_EQ(real.seen, dry.seen);
-  EXPECT_EQ(AddLostFilesCore(bbs::CurrentArea, false).added, 0);
+  EXPECT_EQ(AddLostFilesCore(fileops::CurrentArea, false).added, 0);
 }
 
 TEST_F(LostFilesTest, UnreadableListStopsTheScan) {
@@ -145,7 +146,7 @@ TEST_F(LostFilesTest, ScanCutOffAnywhereLeavesWholeEntries) {
   WriteFile("OLD.ZIP", 10);
   WriteFile("NEW1.ZIP", 200);
   WriteFile("NEW2.ZIP", 300);
-  auto run = [] { return AddLostFilesCore(bbs::CurrentArea, false).error; };
+  auto run = [] { return AddLostFilesCore(fileops::CurrentArea, false).error; };
   WriteEntries(before);
   const int points = testing_support::CountFaultPoints([&] { run(); });
   ASSERT_GT(points, 2);

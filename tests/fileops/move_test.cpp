@@ -6,6 +6,7 @@
 
 #include "fileops/ops_fixture.h"
 #include "fileops/picker.h"
+#include "fileops/screen_state.h"
 
 namespace fileops {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(MoveTest, FileAndEntryMoveToTheEndOfTheTarget) {
   };
   for (const auto& l : lines) EXPECT_TRUE(Shows(l.row, l.text)) << tui::RowText(l.row);
   // The current area record is left holding the target.
-  EXPECT_EQ(bbs::CurrentArea.AreaName, "Games");
+  EXPECT_EQ(fileops::CurrentArea.AreaName, "Games");
 }
 
 TEST_F(MoveTest, AnOfflineEntryMovesAlone) {
@@ -112,6 +113,34 @@ TEST_F(MoveTest, AnUnreadableTargetListChangesNothing) {
   EXPECT_EQ(Names("FILES/UTILS/UTILS.DIR"), kFive);
   EXPECT_TRUE(fs::exists(Host("FILES/UTILS/FILE0003.ZIP")));
   EXPECT_FALSE(fs::exists(Host("FILES/GAMES/FILE0003.ZIP")));
+}
+
+// Another file under the name in the target folder: the question, Skip in focus, and a
+// skipped move changes nothing; Overwrite moves as usual.
+TEST_F(MoveTest, ATakenNameIsAskedAboutAndSkipIsTheDefault) {
+  for (const bool overwrite : {false, true}) {
+    Reset();
+    WriteHostFile("FILES/GAMES/FILE0003.ZIP", "a game of that name");
+    const std::string utils = ReadHostFile("FILES/UTILS/UTILS.DIR");
+    const std::string games = ReadHostFile("FILES/GAMES/GAMES.DIR");
+    if (overwrite) tui::ScriptKeys({key::Left});
+    tui::ScriptKeys({key::Enter, key::Enter});
+    MoveToArea(3, kUtils, kGames);
+    EXPECT_TRUE(Shows(23, "FILE0003.ZIP already exists in C:\\FILES\\GAMES\\")) << tui::RowText(23);
+    EXPECT_TRUE(Shows(24, "Overwrite")) << tui::RowText(24);
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    if (!overwrite) {
+      EXPECT_TRUE(Shows(11, "Target file exists. File not copied."));
+      EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), utils);
+      EXPECT_EQ(ReadHostFile("FILES/GAMES/GAMES.DIR"), games);
+      EXPECT_EQ(ReadHostFile("FILES/GAMES/FILE0003.ZIP"), "a game of that name");
+      EXPECT_EQ(ReadHostFile("FILES/UTILS/FILE0003.ZIP"), "the third file");
+    } else {
+      EXPECT_TRUE(Shows(15, "FILE0003.ZIP moved from Area #0 to Area #1"));
+      EXPECT_EQ(ReadHostFile("FILES/GAMES/FILE0003.ZIP"), "the third file");
+      EXPECT_FALSE(fs::exists(Host("FILES/UTILS/FILE0003.ZIP")));
+    }
+  }
 }
 
 // Through the picker: rows skip the free record, so the fourth row is record 3, and the

@@ -10,6 +10,7 @@
 #include "bbs/records.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/screen_state.h"
 #include "support/bbs_fixture.h"
 #include "tui/headless.h"
 #include "tui/screen.h"
@@ -30,8 +31,8 @@ class OpsTest : public bbs::BbsTest {
  protected:
   void SetUp() override {
     BbsTest::SetUp();
-    bbs::FboardsDirectory = "C:\\PLX\\";
-    bbs::SecondaryDataDir = "C:\\PLX\\DATA\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SecondaryDataDir = "C:\\PLX\\DATA\\"; });
     Reset();
   }
   // Every list and file as it was at the start, the Utilities area open.
@@ -59,7 +60,7 @@ class OpsTest : public bbs::BbsTest {
   }
   // What the file list editor does when it loads an area.
   static void OpenArea(const bbs::AreaRef& area) {
-    ASSERT_TRUE(bbs::ReadAreaRecord(area.record, bbs::CurrentArea));
+    ASSERT_TRUE(bbs::ReadAreaRecord(area.record, fileops::CurrentArea));
   }
   // The entry names of a host .DIR file, in order, and its header count.
   std::vector<std::string> Names(const std::string& relative, int* header = nullptr) const {

@@ -15,12 +15,10 @@ namespace key = tui::key;
 
 using RemoveTest = OpsTest;
 
-TEST_F(RemoveTest, DropCountsEveryRecordReadAndKeepsTheRest) {
-  ASSERT_EQ(DropDirEntry(3, 13), 0);
-  int header = 0;
-  EXPECT_EQ(Names("FILES/UTILS/UTILS.DIR", &header), kFiveBut3);
-  EXPECT_EQ(header, 4);
-  EXPECT_EQ(tui::RowText(13).substr(29, 18), "Entries added : 6 ");
+TEST_F(RemoveTest, TheCounterShowsEveryRecordRead) {
+  ShowRecordsRead(13, 1);
+  ShowRecordsRead(13, 6);
+  EXPECT_EQ(tui::RowText(13).substr(29, 18), "Entries added : 6 ") << tui::RowText(13);
   EXPECT_EQ(tui::CellAt(30, 13).attr, tui::Attr(15, 1));
   EXPECT_EQ(tui::CellAt(46, 13).attr, tui::Attr(11, 1));
 }
@@ -151,7 +149,8 @@ TEST_F(RemoveTest, OnlineSetsBlocksFromTheSize) {
   const struct {
     int64_t size;  // -1: no file
     uint16_t blocks;
-  } cases[] = {{100, 0}, {-1, 0}, {1000, 7}, {8388607, 65535}, {8388608, 65535}, {9 << 20, 65535}};
+  } cases[] = {{100, 1},  {50, 1},          {0, 0},           {-1, 0},
+               {1000, 7}, {8388607, 65535}, {8388608, 65535}, {9 << 20, 65535}};
   for (const auto& c : cases) {
     fs::remove(Host("FILES/UTILS/FILE0003.ZIP"));
     if (c.size >= 0) {

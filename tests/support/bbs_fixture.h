@@ -7,6 +7,7 @@
 
 #include "bbs/records.h"
 #include "bbs/state.h"
+#include "fileops/screen_state.h"
 #include "support/testing.h"
 #include "tui/endprogram.h"
 
@@ -26,6 +27,7 @@ class BbsTest : public testing_support::DosTest {
   void SetUp() override {
     DosTest::SetUp();
     ResetRunState();
+    fileops::ResetScreenState();
     tui::SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
   }
   void TearDown() override {

@@ -227,13 +227,13 @@ TEST_F(Demo, MorvelStartsOnIt) {
   tui::UseHeadless();
   tui::ScriptKeys({' '});
   app::StartUp(demo.bbs_dir_dos);
-  EXPECT_EQ(bbs::FboardsDirectory, "C:\\PLX\\DATA\\");
-  EXPECT_EQ(bbs::BbsVersion, "2.6d");
+  EXPECT_EQ(bbs::Facts().FboardsDirectory, "C:\\PLX\\DATA\\");
+  EXPECT_EQ(bbs::Facts().BbsVersion, "2.6d");
   EXPECT_NE(tui::RowText(19).find("C:\\PLX\\DATA\\"), std::string::npos);
   fileops::LoadAreaTable();
-  ASSERT_GE(bbs::AreaTable.size(), 18u);
+  ASSERT_GE(fileops::AreaTable.size(), 18u);
   // The rows after the free slot still address their own records.
-  for (const auto& row : bbs::AreaTable) {
+  for (const auto& row : fileops::AreaTable) {
     bbs::AreaRecord area;
     ASSERT_TRUE(bbs::ReadAreaRecord(row.record, area));
     EXPECT_EQ(row.text.substr(5, 35).find(bbs::StripColourCodes(area.AreaName).substr(0, 20)), 0u);

@@ -203,7 +203,6 @@ TEST_F(ScreenTest, RestoreScreenModeClearsTheGridAndPutsTheStartCursorBack) {
   int x, y, start, end;
   GetCursorState(x, y, start, end);
   EXPECT_EQ((std::array{x, y, start, end}), (std::array{1, 1, 6, 7}));
-  EXPECT_EQ(ScreenRows, 25);
 }
 
 TEST_F(ScreenTest, ShowTitleScreenDrawsTheTitleBarPatternAndStatusRow) {

@@ -63,7 +63,7 @@ class ArchiveViewerTest : public ExternalProgramTest {
   void SetUp() override {
     ExternalProgramTest::SetUp();
     bbs::ResetRunState();
-    bbs::StartupDirectory = "C:\\";
+    bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = "C:\\"; });
     auto display = std::make_unique<RecordingDisplay>();
     display->at_waits = &shown_;
     display_ = display.get();
@@ -231,7 +231,7 @@ TEST_F(ArchiveViewerTest, ADeepStartFolderAndADosArchiverTheHostCannotStart) {
   }
   fs::create_directories(Host(folder));
   ASSERT_EQ(dos::ChangeDirectory(start), dos::kOk);
-  bbs::StartupDirectory = start + "\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = start + "\\"; });
   WriteHostFile("UPLOADS/ARCHIVES/THREE.ZIP", Archive(".ZIP", {"FIRST.TXT", "SECOND.TXT"}));
   RealProgram("unzip");
   Pager();
@@ -485,7 +485,7 @@ TEST_F(ArchiveViewerTest, MemberNamesNeverLeadOutsideTheScratchFolder) {
       {"../../EVIL.TXT", "PKUNZIP.EXE", "../."}, {"C:\\EVIL.TXT", "unzip", "EVIL.TXT"},
       {"C:\\EVIL.TXT", "unar", "EVIL.TXT"},      {"LONGNAME.TEXT", "unzip", "LONGNAME.TEX"},
   };
-  bbs::StartupDirectory = "C:\\A\\B\\";
+  bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.StartupDirectory = "C:\\A\\B\\"; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored + " with " + c.program);
     shown_.clear();

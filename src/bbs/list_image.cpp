@@ -1,0 +1,64 @@
+#include "bbs/list_image.h"
+
+#include "bbs/areas_data.h"
+#include "bbs/files.h"
+#include "bbs/state.h"
+#include "dos/dos.h"
+
+namespace bbs {
+
+bool MeansNoFile(int dos_error) {
+  return dos_error == dos::kFileNotFound || dos_error == dos::kPathNotFound ||
+         dos_error == dos::kInvalidDrive;
+}
+
+bool IsBlankAreaRecord(const AreaRecord& area) {
+  auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+  return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
+}
+
+int CountEntries(const AreaRecord& area, int64_t& entries) {
+  dos::File file;
+  if (int error = OpenForReading(DirFilePath(area), file); error != dos::kOk) return error;
+  entries = EntriesOf(dos::Size(file) / static_cast<int64_t>(kFileEntrySize));
+  dos::Close(file);
+  return dos::kOk;
+}
+
+int OpenDirForRun(const AreaRecord& area, bool dry_run, DirFile& dir) {
+  const std::string path = DirFilePath(area);
+  return dry_run ? OpenDirFileForReading(path, dir) : OpenDirFile(path, dir);
+}
+
+std::vector<uint8_t> ReadDirImage(DirFile& dir) {
+  std::vector<uint8_t> image;
+  ReadRecordBytes(dir, 0, RecordCount(dir), image);
+  return image;
+}
+
+int WalkAreas(const std::function<void(const AreaVisit& visit)>& each) {
+  dos::File file;
+  if (int error = OpenForReading(Facts().FboardsDirectory + "FBOARDS.DAT", file);
+      error != dos::kOk) {
+    return error;
+  }
+  // Whole records only: the BBS may be appending an area while the file is read, and a
+  // record not yet complete is left for the next pass.
+  uint8_t bytes[kAreaRecordSize];
+  int number = 0;
+  int error = dos::kOk;
+  for (int32_t record = 0;; ++record) {
+    size_t got = 0;
+    const int64_t at = int64_t{record} * int64_t{kAreaRecordSize};
+    if ((error = dos::TryReadAt(file, at, bytes, sizeof bytes, &got)) != dos::kOk) break;
+    if (got != sizeof bytes) break;
+    const AreaRecord area = DecodeAreaRecord(bytes);
+    if (IsBlankAreaRecord(area)) continue;
+    each(AreaVisit{record, area.AreaName.empty() ? -1 : number, area});
+    if (!area.AreaName.empty()) ++number;
+  }
+  dos::Close(file);
+  return error;
+}
+
+}  // namespace bbs
