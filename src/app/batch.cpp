@@ -78,6 +78,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
   const areas::ListCheck check = areas::CheckDirList(area, options.dry_run);
   const bool wants_new = check.WantsNewList();
   if (check.open_error != 0 && !wants_new) return Fail(report, check.open_error, report.dir);
+  if (check.write_error != 0) return Fail(report, check.write_error, report.dir);
   int64_t created = 0;
   if (wants_new && options.create) {
     int error = 0;

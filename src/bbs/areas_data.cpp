@@ -29,12 +29,16 @@ int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)
   // Whole records only: the BBS may be appending an area while the file is read, and a
   // record not yet complete is left for the next pass.
   uint8_t bytes[kAreaRecordSize];
-  for (int32_t record = 0; dos::Read(file, bytes, sizeof bytes) == sizeof bytes; ++record) {
+  size_t got = 0;
+  int error = dos::kOk;
+  for (int32_t record = 0;; ++record) {
+    error = dos::TryRead(file, bytes, sizeof bytes, &got);
+    if (error != dos::kOk || got != sizeof bytes) break;
     const AreaRecord area = DecodeAreaRecord(bytes);
     if (!area.AreaName.empty()) each(record, area);
   }
   dos::Close(file);
-  return dos::kOk;
+  return error;
 }
 
 int ReadAreaTable() {
@@ -64,14 +68,12 @@ bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
   }
   const int64_t at = static_cast<int64_t>(record) * static_cast<int64_t>(kAreaRecordSize);
   uint8_t bytes[kAreaRecordSize];
-  bool ok = false;
-  if (record >= 0 && at + static_cast<int64_t>(kAreaRecordSize) <= dos::Size(file)) {
-    dos::Seek(file, at);
-    ok = dos::Read(file, bytes, sizeof bytes) == sizeof bytes;
-  }
+  size_t got = 0;
+  int e = record < 0 ? dos::kReadFault : dos::TryReadAt(file, at, bytes, sizeof bytes, &got);
   dos::Close(file);
-  if (!ok) {
-    if (error) *error = dos::kReadFault;
+  if (e == dos::kOk && got != sizeof bytes) e = dos::kReadFault;
+  if (e != dos::kOk) {
+    if (error) *error = e;
     return false;
   }
   area = DecodeAreaRecord(bytes);

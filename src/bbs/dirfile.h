@@ -16,6 +16,22 @@ namespace bbs {
 
 struct DirFile {
   dos::File file;
+  int locks = 0;  // ListLocks held on it now
+};
+// The list's write lock (dos::LockFile) for as long as it lives: every change to a list is
+// made under it, so that a BBS or a second MORVEL that locks waits instead of writing at
+// the same moment. Holds on one DirFile nest (the lock goes with the outermost). error()
+// is 33 when another program held the list past the wait: nothing may be written then.
+struct ListLock {
+  explicit ListLock(DirFile& dir);
+  ~ListLock();
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+  int error() const { return error_; }
+
+ private:
+  DirFile& dir_;
+  int error_ = 0;
 };
 // Opens an existing .DIR file read/write (shared). Returns a DOS error.
 int OpenDirFile(std::string_view dos_path, DirFile& dir);
@@ -26,22 +42,28 @@ int CreateDirFile(std::string_view dos_path, DirFile& dir);
 void CloseDirFile(DirFile& dir);
 // Whole 147-byte records in the file (a trailing partial record is not counted).
 int32_t RecordCount(DirFile& dir);
-FileEntry ReadRecord(DirFile& dir, int32_t index);
-void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
+// Reads record `index`; a record past the end is a read fault (30), as the BBS's own record
+// files would give. Returns a DOS error: nothing in this layer ends the run, the caller
+// decides what a failure means.
+int ReadRecord(DirFile& dir, int32_t index, FileEntry& entry);
+// Writes record `index` in place (not flushed), under the list's write lock. A DOS error.
+int WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry);
 // Reads up to `count` whole records from record `first` on into `bytes` (resized to hold
-// them) and gives back how many there were: fewer at the end of the file. A read error
-// ends the program, as for ReadRecord.
-int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes);
+// them); *got (when given) is how many there were: fewer at the end of the file. Returns
+// a DOS error (bytes then holds the whole records read before it).
+int ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes,
+                    int32_t* got);
 // Puts an entry count into a header record's bytes (kFileEntrySize of them), held at
 // 65535 (the field is 16 bits): every other byte stays as it is.
 void StoreEntryCount(uint8_t* header, int64_t count);
 
-// The header refresh on an open .DIR file: the working record, with Blocks set to the
-// number of entry records (held at 65535, never wrapped), written as record 0. Gives back
-// that number (0 for a file that holds no whole record, which is left untouched).
-int32_t WriteWorkingHeader(DirFile& dir);
-// True when WriteWorkingHeader would change record 0 (false for a file with no record).
-bool HeaderIsStale(DirFile& dir);
+// The header refresh on an open .DIR file: under the list's write lock, the working record,
+// with Blocks set to the number of entry records then (held at 65535, never wrapped),
+// written as record 0. A file that holds no whole record is left untouched. A DOS error.
+int WriteWorkingHeader(DirFile& dir);
+// True when WriteWorkingHeader would change record 0 (false for a file with no record and
+// when record 0 cannot be read, *error then set).
+bool HeaderIsStale(DirFile& dir, int* error = nullptr);
 
 // Sets the header's entry count of the area's .DIR file to its number of entry records,
 // writing the shared working record (with that count in Blocks) as record 0. Returns the

@@ -31,6 +31,7 @@ enum Error : int {
   kWriteProtected = 19,
   kWriteFault = 29,
   kReadFault = 30,
+  kLockViolation = 33,  // another program holds a lock on the file past the wait
   kDiskFull = 39,
   kFileExists = 80,
 };
@@ -132,6 +133,9 @@ int64_t Tell(File& file);
 int64_t Size(File& file);
 // Cuts the file at the current position.
 void Truncate(File& file);
+// Cuts (or extends) the file to `length` bytes, reporting instead of stopping; passes a
+// truncate injection point.
+int TryTruncate(File& file, int64_t length);
 // Pushes the file's data to the disk (fsync); a failure is a fatal disk error.
 void Flush(File& file);
 // The same, reporting: 29 when the data may not have reached the disk (39 for a full
@@ -183,6 +187,18 @@ bool SameFile(std::string_view a, std::string_view b);
 // Modification time of a file as a packed DOS date (high word) and time (low word), in
 // local time; times before 1980 give 01/01/1980 00:00.
 int GetFileTime(std::string_view dos_path, uint32_t* packed);
+
+// ---- Locks -------------------------------------------------------------------------
+// A write lock over the whole file for this open of it: an open file description lock
+// (F_OFD_SETLK), which a second MORVEL takes too and to which a DOS emulator maps DOS
+// region locks, so that both wait for each other instead of interleaving. Another program
+// holding a lock is waited for up to the lock wait; past it the answer is 33 (lock
+// violation), nothing locked. The lock goes with the open file: Close, or the end of the
+// process however it ends, releases it. Unlocking a file not locked does nothing.
+int LockFile(File& file);
+void UnlockFile(File& file);
+// How long LockFile waits (5 seconds unless set: tests shorten it).
+void SetLockWait(int milliseconds);
 
 // ---- Directory search ---------------------------------------------------------------
 struct SearchRec {

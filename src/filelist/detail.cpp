@@ -9,6 +9,7 @@
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/state.h"
+#include "fileops/data_screens.h"
 #include "filelist/sort.h"
 #include "tui/field.h"
 #include "tui/screen.h"
@@ -275,8 +276,8 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
-  bbs::WriteWorkingHeader(dir);
-  const bbs::FileEntry original = bbs::ReadRecord(dir, index);
+  fileops::WriteWorkingHeader(dir);
+  const bbs::FileEntry original = fileops::ReadRecord(dir, index);
   bbs::WorkingRecord = original;
   bbs::CloseDirFile(dir);
 
@@ -309,9 +310,9 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 0, 14, 11, 1);
     return;
   }
-  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, bbs::ReadRecord(dir, index));
-  bbs::WriteRecord(dir, index, bbs::WorkingRecord);
-  bbs::WriteWorkingHeader(dir);
+  bbs::WorkingRecord = MergeEdits(original, bbs::WorkingRecord, fileops::ReadRecord(dir, index));
+  fileops::WriteRecord(dir, index, bbs::WorkingRecord);
+  fileops::WriteWorkingHeader(dir);
   bbs::CloseDirFile(dir);
   tui::WriteCentred(14, 11, 1, "*.DIR file entry saved");
 }

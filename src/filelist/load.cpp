@@ -127,7 +127,10 @@ void LoadFileList(const bbs::AreaRef& area) {
   std::vector<uint8_t> chunk;
   for (int32_t done = 0; done < entries;) {
     const int32_t want = std::min<int32_t>(kChunkRecords, entries - done);
-    const int32_t got = bbs::ReadRecordBytes(dir, 1 + done, want, chunk);
+    int32_t got = 0;
+    if (int error = bbs::ReadRecordBytes(dir, 1 + done, want, chunk, &got)) {
+      dos::FatalDiskError(error, dir.file.path);
+    }
     for (int32_t i = 0; i < got; ++i) {
       const bbs::FileEntry entry = bbs::DecodeFileEntry(&chunk[i * bbs::kFileEntrySize]);
       FileList.push_back(FileListRow(entry, SizeOfEntry(sizes, entry.FileName)));

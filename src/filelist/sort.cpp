@@ -110,7 +110,10 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   const int32_t records = bbs::RecordCount(dir);
   const int32_t n = std::max(records - 1, 0);
   std::vector<uint8_t> old_bytes;
-  bbs::ReadRecordBytes(dir, 0, records, old_bytes);
+  if (int error = bbs::ReadRecordBytes(dir, 0, records, old_bytes, nullptr)) {
+    outcome.error = error;
+    return;
+  }
   // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
   // was, to be put back whole by whoever opens it next. When the records will move, the
   // journal is written while the method works out how.
@@ -186,7 +189,11 @@ SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request
       outcome.create_failed = true;
       return outcome;
     }
-    bbs::WriteRecord(dir, 0, bbs::BlankFileEntry());
+    if (int error = bbs::WriteRecord(dir, 0, bbs::BlankFileEntry())) {
+      outcome.error = error;
+      bbs::CloseDirFile(dir);
+      return outcome;
+    }
   }
   SortOpenFile(dir, request, outcome);
   bbs::CloseDirFile(dir);

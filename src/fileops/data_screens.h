@@ -2,6 +2,9 @@
 // the sysop sees when it cannot be done.
 #pragma once
 
+#include <cstdint>
+
+#include "bbs/dirfile.h"
 #include "bbs/records.h"
 
 namespace fileops {
@@ -15,7 +18,14 @@ void LoadAreaTable();
 [[noreturn]] void FboardsUnreadable(int error);
 
 // Refreshes the header's entry count of the area's .DIR file; when the file cannot be
-// opened, shows "Error reading " + path + " - " + error on row 13.
+// opened, shows "Error reading " + path + " - " + error on row 13; a failed write is a
+// fatal disk error.
 void RefreshDirHeader(const bbs::AreaRecord& area);
+
+// The record procedures of `bbs` for a screen that has no better answer to a disk error
+// than the one-line report and the end of the run (dos::FatalDiskError).
+bbs::FileEntry ReadRecord(bbs::DirFile& dir, int32_t index);
+void WriteRecord(bbs::DirFile& dir, int32_t index, const bbs::FileEntry& entry);
+void WriteWorkingHeader(bbs::DirFile& dir);
 
 }  // namespace fileops

@@ -12,7 +12,9 @@ int OpenDirForRun(const bbs::AreaRecord& area, bool dry_run, bbs::DirFile& dir) 
 
 std::vector<uint8_t> ReadDirImage(bbs::DirFile& dir) {
   std::vector<uint8_t> image;
-  bbs::ReadRecordBytes(dir, 0, bbs::RecordCount(dir), image);
+  if (int error = bbs::ReadRecordBytes(dir, 0, bbs::RecordCount(dir), image, nullptr)) {
+    dos::FatalDiskError(error, dir.file.path);
+  }
   return image;
 }
 

@@ -141,7 +141,7 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   if (!dry_run) {
     if (result.added > 0)
       result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
-    bbs::WriteWorkingHeader(dir);
+    if (result.write_error == dos::kOk) result.write_error = bbs::WriteWorkingHeader(dir);
   }
   bbs::CloseDirFile(dir);
   return result;
@@ -174,7 +174,9 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   }
   if (!dry_run) {
     result.write_error = WriteFileSafely(bbs::AddBackslash(area.DownloadPath), result.path, text);
-    bbs::WriteWorkingHeader(dir);
+    if (int e = bbs::WriteWorkingHeader(dir); e != dos::kOk && result.write_error == dos::kOk) {
+      result.write_error = e;
+    }
   }
   bbs::CloseDirFile(dir);
   return result;

@@ -43,7 +43,7 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
   int error = dos::kOk;
   if (bbs::AppendRecord(dir, entry, &error) < 0)
     return error != dos::kOk ? error : dos::kWriteFault;
-  bbs::WriteWorkingHeader(dir);
+  if (int e = bbs::WriteWorkingHeader(dir)) return e;
   return dos::TryFlush(dir.file);
 }
 

@@ -45,10 +45,10 @@ bool UpdateEntry(int32_t record, const std::function<void(bbs::FileEntry&)>& cha
   if (bbs::OpenDirFile(bbs::DirFilePath(bbs::CurrentArea), dir) != dos::kOk) return false;
   const bool present = record >= 1 && record < bbs::RecordCount(dir);
   if (present) {
-    bbs::WorkingRecord = bbs::ReadRecord(dir, record);
+    bbs::WorkingRecord = fileops::ReadRecord(dir, record);
     if (change) {
       change(bbs::WorkingRecord);
-      bbs::WriteRecord(dir, record, bbs::WorkingRecord);
+      fileops::WriteRecord(dir, record, bbs::WorkingRecord);
     }
   }
   bbs::CloseDirFile(dir);

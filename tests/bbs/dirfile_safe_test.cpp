@@ -183,7 +183,7 @@ TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
     WorkingRecord = Entry("WORK.ZIP");
     DirFile dir;
     if (int e = OpenDirFile(kList, dir)) return e;
-    WriteWorkingHeader(dir);
+    if (int e = WriteWorkingHeader(dir)) return e;
     CloseDirFile(dir);
     return 0;
   };
@@ -216,7 +216,7 @@ int WriteReversed() {
   DirFile dir;
   if (int e = OpenDirFile(kList, dir)) return e;
   std::vector<uint8_t> old_bytes;
-  ReadRecordBytes(dir, 0, RecordCount(dir), old_bytes);
+  ReadRecordBytes(dir, 0, RecordCount(dir), old_bytes, nullptr);
   std::vector<uint8_t> new_bytes = old_bytes;
   for (size_t k = 1, n = old_bytes.size() / kFileEntrySize - 1; k <= n; ++k) {
     std::copy_n(&old_bytes[(n + 1 - k) * kFileEntrySize], kFileEntrySize,
