@@ -74,35 +74,27 @@ int RefreshDirHeader(const AreaRecord& area);
 // (declared here first so the file operations can be written against them; see
 // dirfile_safe.cpp)
 
-// Appends one entry after the last whole record and flushes it to the disk; gives back its
-// record number, or -1 with *error set.
-int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr);
+// What a write that read the list first gives back when, under the lock, the records it
+// read are no longer what it read (the BBS changed one meanwhile): nothing was written;
+// read the list again and redo the work. No DOS error has this number.
+constexpr int kListChanged = -1;
 
-// What RebuildDirFile did: the DOS error that stopped it (the list is then unchanged),
+// What CompactDirFile did: the DOS error that stopped it (the list is then unchanged),
 // how many entry records were kept and dropped, and how many the BBS appended while the
-// rebuild ran (carried over after the kept ones).
+// compaction ran (carried over after the kept ones).
 struct RebuildResult {
   int error = 0;
   int32_t kept = 0;
   int32_t dropped = 0;
   int32_t carried = 0;
 };
-// Rewrites the .DIR file at dos_path keeping the entries for which `keep(record, entry)`
-// says true (record numbers from 1). The new list is written whole into NAME.DT$ beside
-// the old one (same permissions), flushed, and renamed over it in one step; records the
-// BBS appends meanwhile are carried over, the old list's length looked at last just
-// before the rename. Its header is the old header with the entry count set to the new
-// number. A failure (a read-only list, a full disk) leaves the list as it was and no new
-// file behind; a file with no whole record is left as it is. `progress` is called once
-// per entry record read.
-RebuildResult RebuildDirFile(std::string_view dos_path,
-                             const std::function<bool(int32_t, const FileEntry&)>& keep,
-                             const std::function<void(int32_t)>& progress = {});
 
 // Writes `new_bytes` over the whole-record image `old_bytes` of an open list (same length,
 // a multiple of the record size) in place: the records that differ go first to a rollback
-// journal beside the list, which is flushed, then are written and flushed, then the journal
-// is deleted. Returns a DOS error (the list is then as it was).
+// journal beside the list, which is flushed; then, under the list's lock, the list's
+// records are compared with `old_bytes` (kListChanged when they differ), and the changed
+// ones written and flushed, then the journal is deleted. Returns a DOS error (the list is
+// then as it was).
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes);
 // The numbers of the records whose new bytes differ from `old_bytes`, record k's new bytes
@@ -146,32 +138,56 @@ struct AppendResult {
   int32_t first = -1;
   int32_t appended = 0;
 };
-// Appends `entries` at the list's true end, as one write with one flush, then writes
-// `header` as record 0 with its Blocks set to the new entry count.
+// Under the list's lock: appends `entries` at the list's true end (after its last whole
+// record, whatever the BBS appended up to then) as one write with one flush, then writes
+// `header` as record 0 with its Blocks set to the new entry count, flushed. A journal
+// holding the old length is on the disk meanwhile, so a crash leaves every old record and a
+// whole prefix of the new ones, never a fragment (the next open cuts it away). Nothing is
+// written for no entries.
 AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
                            const FileEntry& header);
-// Reads entry `index` as it stands on the disk now, lets `change` alter it and writes it
-// back in place, flushed. A DOS error; kReadFault when the list holds no such entry.
+// The same for one entry, without the header refresh; gives back its record number, or -1
+// with *error set.
+int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr);
+// Under the list's lock, reads entry `index` as it stands on the disk now, lets `change`
+// alter it and writes it back in place, flushed: what the BBS changed in the record
+// before is kept. A DOS error; kReadFault when the list holds no such entry.
 int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change);
+// The same for many entries at once, through the rollback journal: under the lock the
+// records are read as they stand, `change(record, entry)` alters those it says true for,
+// and those are written journaled. Record numbers past the end are passed over. *changed
+// (when given) counts the records written.
+int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
+                  const std::function<bool(int32_t, FileEntry&)>& change,
+                  int32_t* changed = nullptr);
 // Drops the entries for which `keep(record, entry)` says false from the list at dos_path
-// (record numbers from 1); the list stays the same file. Counts as for RebuildDirFile.
+// (record numbers from 1), in place and under the list's lock: the records after the first
+// dropped one move down and the file is shortened, so it stays the same file and a BBS
+// holding it open keeps a valid handle. The records that move go first to the rollback
+// journal; once they are on the disk the journal is marked for the cut, so a crash leaves
+// the old list or the new one. Whatever the BBS appends meanwhile is carried over after
+// the kept entries. The header's count is brought to the new number. A failure (a
+// read-only list, a full disk) leaves the list as it was; a file with no whole record is
+// left as it is. `progress` is called once per entry record read.
 RebuildResult CompactDirFile(std::string_view dos_path,
                              const std::function<bool(int32_t, const FileEntry&)>& keep,
                              const std::function<void(int32_t)>& progress = {});
 
 // The files a list may have beside it for a moment, in its folder under its base name:
-// NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of a rebuild
-// before it takes the list's place, NAME.BAK the backup of the older remove procedure.
+// NAME.DJ$ the rollback journal of an in-place write, NAME.DT$ the new list of the
+// rebuild an earlier MORVEL made (a crash may have left one), NAME.BAK the backup of the
+// older remove procedure.
 std::string DirJournalPath(std::string_view dos_path);
 std::string DirRebuildPath(std::string_view dos_path);
 std::string DirBackupPath(std::string_view dos_path);
 
 // Puts a list back in one piece after a crash: a .BAK left where the .DIR is missing is
 // restored (a .BAK beside a list is left alone); a whole journal is rolled back (only the
-// records it holds, so what the BBS appended since stays) and deleted, one cut off while
-// it was written (the list was not touched yet) deleted; a rebuild's new file that never
-// took the list's place deleted. OpenDirFile and CreateDirFile call it first. Returns a
-// DOS error (the list is then not to be opened).
+// records it holds, so what the BBS appended since stays; a fragment past its length cut)
+// or, marked for the cut, its compaction finished, and deleted; one cut off while it was
+// written (the list was not touched yet) deleted; a rebuild's new file that never took
+// the list's place deleted. Every open of a list that can be written calls it first.
+// Returns a DOS error (the list is then not to be opened).
 int RecoverDirFile(std::string_view dos_path);
 
 }  // namespace bbs

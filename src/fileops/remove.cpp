@@ -152,7 +152,7 @@ int DropDirEntry(int32_t record, int counter_row) {
   // Records read so far, the header first.
   int32_t read = 1;
   tui::WriteAt(46, counter_row, 11, 1, std::to_string(read));
-  const bbs::RebuildResult result = bbs::RebuildDirFile(
+  const bbs::RebuildResult result = bbs::CompactDirFile(
       bbs::DirFilePath(bbs::CurrentArea),
       [record](int32_t index, const bbs::FileEntry&) { return index != record; },
       [&read, counter_row](int32_t) {

@@ -1,9 +1,12 @@
-// Changing many records of a .DIR file safely: the rebuild, the header refresh and the
-// journaled in-place write cut off at every point a disk change passes, then the next
-// open; appends the BBS makes meanwhile; a backup a crash left; the file's identity.
+// Changing many records of a .DIR file safely: the compaction, the batched append, the
+// header refresh and the journaled in-place write cut off at every point a disk change
+// passes, then the next open; appends the BBS makes meanwhile; a backup a crash left; the
+// file's identity.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,7 +64,10 @@ class DirFileSafeTest : public BbsTest {
     WriteHostFile("PLX/AREA.DIR", ListBytes(SixEntries()));
   }
   std::string List() const { return ReadHostFile("PLX/AREA.DIR"); }
-  bool Beside(const char* ext) const { return fs::exists(Host(std::string("PLX/AREA.") + ext)); }
+  bool Beside(const char* ext) const {
+    dos::WaitForBackgroundDeletes();
+    return fs::exists(Host(std::string("PLX/AREA.") + ext));
+  }
   // The next open, which puts back whatever a crash left half done.
   void OpenNext() {
     DirFile dir;
@@ -108,22 +114,54 @@ class DirFileSafeTest : public BbsTest {
 };
 
 int DropSecondAndFifth() {
-  return RebuildDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
+  return CompactDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
 }
 
-TEST_F(DirFileSafeTest, ARebuildCutOffAnywhereLeavesTheOldListOrTheNew) {
+std::vector<FileEntry> SecondAndFifthDropped() {
   auto kept = SixEntries();
   kept.erase(kept.begin() + 4);
   kept.erase(kept.begin() + 1);
-  // A failure reports its error, leaves the list as it was and takes its new file away.
-  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(kept),
-             [&](const testing_support::ChildEnd&) { EXPECT_FALSE(Beside("DT$")); });
+  return kept;
 }
 
-TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
+ino_t Inode(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a BBS that takes no lock does on an upload: one record written at the end.
+void BbsAppends(const fs::path& list, const FileEntry& entry) {
+  std::FILE* f = std::fopen(list.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  const std::string bytes = Bytes(entry);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(DirFileSafeTest, ACompactionCutOffAnywhereLeavesTheOldListOrTheNew) {
+  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(SecondAndFifthDropped()));
+}
+
+TEST_F(DirFileSafeTest, ACompactionCutOffAfterItsMovesFinishesWithTheBbsAppendsKept) {
+  // Stopped at the cut, with the moved records on the disk and the journal marked for the
+  // cut; the BBS appends an upload before anyone opens the list again.
+  const ino_t inode = Inode(Host("PLX/AREA.DIR"));
+  EXPECT_EQ(RunInChild(DropSecondAndFifth, FaultPlan{FaultOp::kTruncate, 1, FaultAction::kStop}),
+            (testing_support::ChildEnd{Ending::kStopped, 0}));
+  ASSERT_TRUE(Beside("DJ$"));
+  BbsAppends(Host("PLX/AREA.DIR"), Entry("LATE.ZIP", 9));
+  OpenNext();
+  auto expected = SecondAndFifthDropped();
+  expected.push_back(Entry("LATE.ZIP", 9));
+  EXPECT_EQ(List(), ListBytes(expected));
+  EXPECT_EQ(Inode(Host("PLX/AREA.DIR")), inode);
+}
+
+TEST_F(DirFileSafeTest, ACompactionKeepsTheHeaderBytesPermissionsFileAndCounts) {
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0640));
+  const ino_t inode = Inode(Host("PLX/AREA.DIR"));
   std::vector<int32_t> seen;
-  const RebuildResult result = RebuildDirFile(
+  const RebuildResult result = CompactDirFile(
       kList, [](int32_t r, const FileEntry& e) { return r != 3 && e.FileName != "E.ZIP"; },
       [&](int32_t r) { seen.push_back(r); });
   EXPECT_EQ(result.error, 0);
@@ -134,21 +172,19 @@ TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
   EXPECT_EQ(List(), ListBytes({Entry("A.ZIP", 1), Entry("B.ZIP", 2), Entry("D.ZIP", 4),
                                Entry("F.ZIP", 6)}));
   EXPECT_EQ(fs::status(Host("PLX/AREA.DIR")).permissions(), fs::perms(0640));
-  EXPECT_FALSE(Beside("DT$"));
+  EXPECT_EQ(Inode(Host("PLX/AREA.DIR")), inode);
+  EXPECT_FALSE(Beside("DJ$"));
 }
 
-TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringARebuildAreCarriedOver) {
-  // The BBS adds an upload while the old list is being read, and another as the last
-  // record is read.
-  DirFile bbs_side;
-  ASSERT_EQ(OpenDirFile(kList, bbs_side), 0);
-  const RebuildResult result = RebuildDirFile(
+TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringACompactionAreCarriedOver) {
+  // A BBS that takes no lock adds an upload while the list is being read, and another as
+  // the last record is read.
+  const RebuildResult result = CompactDirFile(
       kList, [](int32_t r, const FileEntry&) { return r != 1; },
       [&](int32_t r) {
-        if (r == 2) AppendRecord(bbs_side, Entry("NEW1.ZIP", 7));
-        if (r == 6) AppendRecord(bbs_side, Entry("NEW2.ZIP", 8));
+        if (r == 2) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW1.ZIP", 7));
+        if (r == 6) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW2.ZIP", 8));
       });
-  CloseDirFile(bbs_side);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.kept, 5);
   EXPECT_EQ(result.dropped, 1);
@@ -160,13 +196,13 @@ TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringARebuildAreCarriedOver) {
   EXPECT_EQ(List(), ListBytes(expected));
 }
 
-TEST_F(DirFileSafeTest, ARebuildThatCannotReplaceTheListChangesNothing) {
+TEST_F(DirFileSafeTest, ACompactionOfAReadOnlyListChangesNothing) {
   const std::string before = List();
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
   EXPECT_EQ(DropSecondAndFifth(), dos::kAccessDenied);
   EXPECT_EQ(List(), before);
-  EXPECT_FALSE(Beside("DT$"));
-  EXPECT_EQ(RebuildDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; })
+  EXPECT_FALSE(Beside("DJ$"));
+  EXPECT_EQ(CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; })
                 .error,
             dos::kFileNotFound);
 }
@@ -314,6 +350,48 @@ TEST_F(DirFileSafeTest, ABackupACrashLeftIsRestoredNeverDeleted) {
   OpenNext();
   EXPECT_EQ(ReadHostFile("PLX/AREA.BAK"), "older");
   EXPECT_EQ(List(), list);
+}
+
+TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholePrefix) {
+  const std::vector<FileEntry> added = {Entry("G.ZIP", 7), Entry("H.ZIP", 8), Entry("I.ZIP", 9)};
+  const auto append = [&] {
+    Fresh();
+    DirFile dir;
+    if (int e = OpenDirFile(kList, dir)) return e;
+    const AppendResult result = AppendRecords(dir, added, Entry("WORK.ZIP"));
+    CloseDirFile(dir);
+    return result.error != 0 ? result.error : 100 + result.appended;
+  };
+  const std::string old_entries = ListBytes(SixEntries()).substr(kFileEntrySize);
+  const int points = CountFaultPoints([&] { append(); });
+  std::set<size_t> prefixes;
+  for (FaultAction action : kActions) {
+    for (int n = 1; n <= points; ++n) {
+      SCOPED_TRACE(std::string(Name(action)) + " at point " + std::to_string(n));
+      const auto end = RunInChild(append, FaultPlan{FaultOp::kAny, n, action, dos::kDiskFull});
+      OpenNext();
+      const std::string now = List();
+      ASSERT_EQ(now.size() % kFileEntrySize, 0u);
+      ASSERT_GE(now.size(), kFileEntrySize + old_entries.size());
+      EXPECT_EQ(now.substr(kFileEntrySize, old_entries.size()), old_entries);
+      const size_t landed = now.size() / kFileEntrySize - 7;
+      ASSERT_LE(landed, added.size());
+      std::string prefix;
+      for (size_t k = 0; k < landed; ++k) prefix += Bytes(added[k]);
+      EXPECT_EQ(now.substr(kFileEntrySize + old_entries.size()), prefix);
+      // A failure reports what landed.
+      if (end.ending == Ending::kFinished && end.code >= 100) {
+        EXPECT_EQ(static_cast<size_t>(end.code - 100), landed);
+      }
+      prefixes.insert(landed);
+    }
+  }
+  EXPECT_TRUE(prefixes.count(0) && prefixes.count(3));
+  EXPECT_EQ(append(), 103);
+  FileEntry header = Entry("WORK.ZIP");
+  header.Blocks = 9;
+  EXPECT_EQ(List(), Bytes(header) + old_entries + Bytes(added[0]) + Bytes(added[1]) +
+                        Bytes(added[2]));
 }
 
 TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {

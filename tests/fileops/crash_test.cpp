@@ -115,15 +115,20 @@ TEST_F(CrashTest, EveryEntryAndFileSurvivesACutAnywhere) {
        true,
        {}},
   };
+  // Keys a run left unread would answer the next run's first question.
+  const auto script = [](const Scenario& s) {
+    while (tui::ScriptLeft() > 0) tui::GetKey();
+    s.keys();
+  };
   for (const Scenario& s : scenarios) {
     Reset();
-    s.keys();
+    script(s);
     const int points = testing_support::CountFaultPoints(s.run);
     ASSERT_GT(points, 3) << s.name;
     for (FaultAction action : {FaultAction::kStop, FaultAction::kFail, FaultAction::kTear}) {
       for (int n = 1; n <= points; ++n) {
         Reset();
-        s.keys();
+        script(s);
         const auto end = testing_support::RunInChild(
             [&s] {
               s.run();
