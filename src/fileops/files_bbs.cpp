@@ -113,6 +113,41 @@ std::string LookupDescription(const FilesBbsIndex& index, std::string_view name)
   return found == index.descriptions.end() ? "." : found->second;
 }
 
+namespace {
+
+// Only the Description field goes over each record as it stands under the list's lock, and
+// only while the record still names the same file without a description: a download the
+// BBS counted, or a description it wrote, since the list was read is kept. The changes
+// that no longer apply are dropped from the result.
+int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
+  std::vector<int32_t> records;
+  for (const DescriptionChange& change : result.changes) records.push_back(change.record);
+  std::vector<DescriptionChange> made;
+  size_t next = 0;
+  int32_t written = 0;
+  const int error = bbs::UpdateRecords(
+      dir, records,
+      [&](int32_t record, bbs::FileEntry& entry) {
+        while (next < result.changes.size() && result.changes[next].record < record) ++next;
+        if (next == result.changes.size()) return false;
+        const DescriptionChange& change = result.changes[next];
+        if (change.record != record || entry.FileName != change.name ||
+            !LacksDescription(entry)) {
+          return false;
+        }
+        entry.Description = change.description;
+        made.push_back(change);
+        return true;
+      },
+      &written);
+  if (error != dos::kOk) return error;
+  result.changes = std::move(made);
+  result.added = written;
+  return dos::kOk;
+}
+
+}  // namespace
+
 ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress) {
   ImportResult result;
@@ -121,26 +156,22 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
     return result;
   FilesBbsIndex index;
   result.files_bbs_error = ReadFilesBbs(area, index);
-  const std::vector<uint8_t> old_image = ReadDirImage(dir);
-  std::vector<uint8_t> new_image = old_image;
-  for (int32_t record = 1; record < ImageRecords(old_image); ++record) {
-    bbs::FileEntry entry = ImageEntry(old_image, record);
+  const std::vector<uint8_t> image = ReadDirImage(dir);
+  for (int32_t record = 1; record < ImageRecords(image); ++record) {
+    const bbs::FileEntry entry = ImageEntry(image, record);
     ++result.checked;
     if (LacksDescription(entry)) {
       const std::string description = LookupDescription(index, entry.FileName);
       if (description != ".") {
-        entry.Description = description.substr(0, bbs::kDescriptionLength);
-        const auto bytes = bbs::EncodeFileEntry(entry);
-        std::copy(bytes.begin(), bytes.end(), &new_image[record * bbs::kFileEntrySize]);
         ++result.added;
-        result.changes.push_back({record, entry.FileName, entry.Description});
+        result.changes.push_back(
+            {record, entry.FileName, description.substr(0, bbs::kDescriptionLength)});
       }
     }
     if (progress) progress(result);
   }
   if (!dry_run) {
-    if (result.added > 0)
-      result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
+    if (result.added > 0) result.write_error = WriteDescriptions(dir, result);
     if (result.write_error == dos::kOk) result.write_error = bbs::WriteWorkingHeader(dir);
   }
   bbs::CloseDirFile(dir);

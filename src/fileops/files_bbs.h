@@ -62,9 +62,10 @@ struct ImportResult {
 // Called after every entry read (and so after every description taken).
 using ImportProgress = std::function<void(const ImportResult&)>;
 // Fills the descriptions of the area's entries that have none ("." first) from FILES.BBS
-// (cut to 78 characters); described entries are never changed. The changed records are
-// written together through the .DIR's rollback journal, then the header is refreshed.
-// dry_run writes nothing.
+// (cut to 78 characters); described entries are never changed. Under the .DIR's lock the
+// Description alone is written over each record as it stands then (an entry the BBS
+// described or changed meanwhile keeps what it has), the records together through the
+// rollback journal; then the header is refreshed. dry_run writes nothing.
 ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress = {});
 

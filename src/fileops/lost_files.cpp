@@ -38,15 +38,6 @@ bool IsListOrScratch(std::string_view name) {
          std::end(kListExtensions);
 }
 
-// Appends the entry flushed, then brings the header's count up to it (flushed too).
-int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
-  int error = dos::kOk;
-  if (bbs::AppendRecord(dir, entry, &error) < 0)
-    return error != dos::kOk ? error : dos::kWriteFault;
-  if (int e = bbs::WriteWorkingHeader(dir)) return e;
-  return dos::TryFlush(dir.file);
-}
-
 }  // namespace
 
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
@@ -95,23 +86,33 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   std::vector<dos::SearchRec> found;
   // A folder that cannot be searched holds nothing to add.
   dos::FindFiles(bbs::EnsureDirectory(area.DownloadPath) + "*.*", 0, found, &result.passed_over);
+  std::vector<bbs::FileEntry> entries;
   for (const dos::SearchRec& file : found) {
     ++result.seen;
     if (progress) progress(result);
     if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
     const std::string description = LookupDescription(index, file.name);
-    const bbs::FileEntry entry = LostFileEntry(file.name, file.size, description);
-    if (!dry_run) {
-      if (int error = AppendEntry(dir, entry); error != dos::kOk) {
-        result.stopped = Stop::kAppending;
-        result.error = error;
-        break;
-      }
-    }
+    entries.push_back(LostFileEntry(file.name, file.size, description));
+    const bbs::FileEntry& entry = entries.back();
     ++result.added;
     if (entry.Description != ".") ++result.described;
     result.files.push_back({file.name, file.size, entry.Blocks, entry.Description});
     if (progress) progress(result);
+  }
+  if (!dry_run && !entries.empty()) {
+    // One append for the whole scan, at the list's true end under its lock: what the BBS
+    // added meanwhile stays, and the counts are what landed.
+    const bbs::AppendResult appended = bbs::AppendRecords(dir, entries, bbs::WorkingRecord);
+    if (appended.error != dos::kOk) {
+      result.stopped = Stop::kAppending;
+      result.error = appended.error;
+      result.files.resize(static_cast<size_t>(appended.appended));
+      result.added = appended.appended;
+      result.described = static_cast<int32_t>(
+          std::count_if(result.files.begin(), result.files.end(),
+                        [](const LostFile& f) { return f.description != "."; }));
+      if (progress) progress(result);
+    }
   }
   bbs::CloseDirFile(dir);
   return result;

@@ -55,9 +55,10 @@ struct LostFilesResult {
 // Called after every file seen and after every entry appended.
 using LostFilesProgress = std::function<void(const LostFilesResult&)>;
 // Walks the area's download folder (ordinary files, in the folder's order) and appends
-// an entry for every file the .DIR does not list; .DIR files are never added. Each entry
-// is appended and flushed, and the header refreshed, before the next file is looked at,
-// so the list on disk is whole after every addition. dry_run appends nothing.
+// an entry for every file the .DIR does not list; .DIR files are never added. The new
+// entries go in as one append at the list's true end (one write, one flush, one header
+// refresh, under the list's lock); a failure keeps the whole prefix that landed, and the
+// counts say how many that was. dry_run appends nothing.
 LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
                                  const LostFilesProgress& progress = {});
 
