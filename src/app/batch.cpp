@@ -38,11 +38,12 @@ void Fail(AreaReport& report, int error, const std::string& file) {
 // download folder, FILES.BBS. Opens nothing for writing and makes no folder.
 void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
   int64_t entries = 0;
-  dos::File file;
-  const int error = bbs::OpenForReading(report.dir, file);
+  bbs::DirFile dir;
+  const int error = bbs::OpenDirFileForReading(report.dir, dir);
   if (error == dos::kOk) {
-    entries = std::max<int64_t>(dos::Size(file) / bbs::kFileEntrySize - 1, 0);
-    dos::Close(file);
+    entries = std::max<int64_t>(bbs::RecordCount(dir) - 1, 0);
+    if (dir.unrecovered) report.notes.push_back("cut off by a crash, read-only: not put right");
+    bbs::CloseDirFile(dir);
   } else if (!filelist::MeansNoFile(error)) {
     return Fail(report, error, report.dir);
   }
@@ -223,6 +224,7 @@ struct Progress {
 
 int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
   FindBbs(bbs_dir);
+  bbs::SweepAreaFolders();
   const std::vector<int> chosen = ChosenAreas(options);
   const CommandWork& work =
       *std::find_if(std::begin(kWork), std::end(kWork),

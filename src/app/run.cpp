@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
+#include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "tui/display.h"
@@ -70,6 +71,7 @@ void InitialiseModules() {
 
 void RunProgram(const std::optional<std::string>& bbs_dir) {
   StartUp(bbs_dir);
+  bbs::SweepAreaFolders();
   tui::SetMouseTextCursor(29);
   tui::CursorOff();
   areas::CreateMissingDirFiles();

@@ -22,6 +22,12 @@ int OpenDirFile(std::string_view dos_path, DirFile& dir) {
 }
 
 int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
+  const int recovery = RecoverDirFile(dos_path);
+  // Refused a write (a read-only list or medium): it is shown as it is, marked.
+  if (recovery != dos::kOk && recovery != dos::kAccessDenied && recovery != dos::kWriteProtected) {
+    return recovery;
+  }
+  dir.unrecovered = recovery != dos::kOk;
   return OpenForReading(dos_path, dir.file);
 }
 

@@ -17,6 +17,10 @@ namespace bbs {
 struct DirFile {
   dos::File file;
   int locks = 0;  // ListLocks held on it now
+  // Opened for reading while what a crash left beside it could not be put right (a
+  // read-only medium): its records may be half old, half new. Shown with a notice, never
+  // written.
+  bool unrecovered = false;
 };
 // The list's write lock (dos::LockFile) for as long as it lives: every change to a list is
 // made under it, so that a BBS or a second MORVEL that locks waits instead of writing at
@@ -35,8 +39,10 @@ struct ListLock {
 };
 // Opens an existing .DIR file read/write (shared). Returns a DOS error.
 int OpenDirFile(std::string_view dos_path, DirFile& dir);
-// Opens it for browsing: read/write where it may be, read alone where that is refused (a
-// read-only file or medium), so that such a list can still be shown.
+// Opens it for browsing and counting: recovered first, as every open of a list that can be
+// written; read/write where it may be, read alone where that is refused (a read-only file
+// or medium), so that such a list can still be shown (`unrecovered` set when a crash's
+// leftovers could not be put right there).
 int OpenDirFileForReading(std::string_view dos_path, DirFile& dir);
 int CreateDirFile(std::string_view dos_path, DirFile& dir);
 void CloseDirFile(DirFile& dir);
@@ -189,5 +195,11 @@ std::string DirBackupPath(std::string_view dos_path);
 // the list's place deleted. Every open of a list that can be written calls it first.
 // Returns a DOS error (the list is then not to be opened).
 int RecoverDirFile(std::string_view dos_path);
+
+// The start-up sweep, once per run (screens and batch): every area's list recovered, and
+// the scratch files an interrupted write left in every area's folder (a new FILES.BBS,
+// a copy that never took its name) deleted. What cannot be put right (a read-only medium)
+// is left for the notice the list's open gives. Gives back the lists that could not be.
+std::vector<std::string> SweepAreaFolders();
 
 }  // namespace bbs

@@ -121,6 +121,10 @@ void LoadFileList(const bbs::AreaRef& area) {
     ShowLoadFailure(error);
     return;
   }
+  if (dir.unrecovered) {
+    // A crash's half-written list on a medium that cannot be written: shown as it is.
+    tui::WriteCentred(16, 14, 1, "Cut off by a crash; read-only, so not put right");
+  }
   const FolderSizes sizes = ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
   const int32_t entries = std::max<int32_t>(bbs::RecordCount(dir) - 1, 0);
   FileList.reserve(entries);

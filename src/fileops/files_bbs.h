@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bbs/files.h"
 #include "bbs/records.h"
 
 namespace fileops {
@@ -85,7 +86,7 @@ using ExportProgress = std::function<void(const ExportResult&)>;
 // or the new one, never half of either. dry_run counts the lines and writes nothing.
 // The name the new FILES.BBS is made under beside the old one, for the moment before it
 // takes the old one's place.
-constexpr const char* kFilesBbsScratch = "FILESBBS.$$$";
+using bbs::kFilesBbsScratch;
 ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ExportProgress& progress = {});
 // One line as export writes it, without its CR LF.

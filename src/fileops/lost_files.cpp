@@ -26,11 +26,13 @@ void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
 }
 
 // Never offered as files: a .DIR list in the folder (the area's own or another's), the
-// journal or new copy that lies beside a list while it is written, and a new FILES.BBS
-// before it takes the old one's place (left by a crash, until the next export).
+// journal or new copy that lies beside a list while it is written, a new FILES.BBS before
+// it takes the old one's place and a copy before it takes its name (left by a crash, until
+// the next start).
 constexpr std::string_view kListExtensions[] = {".DIR", ".DJ$", ".DT$"};
 bool IsListOrScratch(std::string_view name) {
-  if (tui::UpperCaseText(name) == kFilesBbsScratch) return true;
+  const std::string upper = tui::UpperCaseText(name);
+  if (upper == kFilesBbsScratch || upper == bbs::kCopyScratch) return true;
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
   const std::string extension = tui::UpperCaseText(name.substr(dot));

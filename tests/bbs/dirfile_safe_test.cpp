@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "dos/bytes.h"
 #include "filelist/sort_dir_files.h"
@@ -350,6 +351,63 @@ TEST_F(DirFileSafeTest, ABackupACrashLeftIsRestoredNeverDeleted) {
   OpenNext();
   EXPECT_EQ(ReadHostFile("PLX/AREA.BAK"), "older");
   EXPECT_EQ(List(), list);
+}
+
+// The sort's write stopped after the journal and the first new records are on the disk.
+bool StopMidWrite() {
+  return RunInChild(WriteReversed, FaultPlan{FaultOp::kAny, 6, FaultAction::kStop}).ending ==
+         Ending::kStopped;
+}
+
+TEST_F(DirFileSafeTest, OpeningToReadRecoversAndAListThatCannotBeIsMarked) {
+  const std::string before = List();
+  const auto cut_off_sort = [&] {
+    WriteHostFile("PLX/AREA.DIR", before);
+    ASSERT_TRUE(StopMidWrite());
+    ASSERT_TRUE(Beside("DJ$"));
+    ASSERT_NE(List(), before);
+  };
+  cut_off_sort();
+  DirFile dir;
+  ASSERT_EQ(OpenDirFileForReading(kList, dir), 0);
+  EXPECT_FALSE(dir.unrecovered);
+  CloseDirFile(dir);
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
+
+  // On a medium that cannot be written the list is shown as it is, marked, and nothing
+  // is touched.
+  cut_off_sort();
+  const std::string mixed = List();
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
+  DirFile read_only;
+  ASSERT_EQ(OpenDirFileForReading(kList, read_only), 0);
+  EXPECT_TRUE(read_only.unrecovered);
+  CloseDirFile(read_only);
+  EXPECT_EQ(List(), mixed);
+  EXPECT_TRUE(Beside("DJ$"));
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0644));
+}
+
+TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
+  FboardsDirectory = "C:\\PLX\\";
+  AreaRecord area = BlankArea();
+  area.AreaName = "Area";
+  area.DirFileName = "AREA";
+  area.DownloadPath = "C:\\PLX\\";
+  const auto encoded = EncodeAreaRecord(area);
+  WriteHostFile("PLX/FBOARDS.DAT", std::string(encoded.begin(), encoded.end()));
+  const std::string before = List();
+  ASSERT_TRUE(StopMidWrite());
+  WriteHostFile("PLX/FILESBBS.$$$", "half a new FILES.BBS");
+  WriteHostFile("PLX/MORVEL.CP$", "half a copy");
+  WriteHostFile("PLX/KEEP.CP", "somebody's file");
+  EXPECT_TRUE(SweepAreaFolders().empty());
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
+  EXPECT_FALSE(fs::exists(Host("PLX/FILESBBS.$$$")));
+  EXPECT_FALSE(fs::exists(Host("PLX/MORVEL.CP$")));
+  EXPECT_TRUE(fs::exists(Host("PLX/KEEP.CP")));
 }
 
 TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholePrefix) {
