@@ -367,11 +367,14 @@ TEST_F(DirFileSafeTest, OpeningToReadRecoversAndAListThatCannotBeIsMarked) {
     ASSERT_TRUE(Beside("DJ$"));
     ASSERT_NE(List(), before);
   };
+  const auto opened_unrecovered = [] {
+    DirFile dir;
+    EXPECT_EQ(OpenDirFileForReading(kList, dir), 0);
+    CloseDirFile(dir);
+    return dir.unrecovered;
+  };
   cut_off_sort();
-  DirFile dir;
-  ASSERT_EQ(OpenDirFileForReading(kList, dir), 0);
-  EXPECT_FALSE(dir.unrecovered);
-  CloseDirFile(dir);
+  EXPECT_FALSE(opened_unrecovered());
   EXPECT_EQ(List(), before);
   EXPECT_FALSE(Beside("DJ$"));
 
@@ -380,10 +383,7 @@ TEST_F(DirFileSafeTest, OpeningToReadRecoversAndAListThatCannotBeIsMarked) {
   cut_off_sort();
   const std::string mixed = List();
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
-  DirFile read_only;
-  ASSERT_EQ(OpenDirFileForReading(kList, read_only), 0);
-  EXPECT_TRUE(read_only.unrecovered);
-  CloseDirFile(read_only);
+  EXPECT_TRUE(opened_unrecovered());
   EXPECT_EQ(List(), mixed);
   EXPECT_TRUE(Beside("DJ$"));
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0644));
