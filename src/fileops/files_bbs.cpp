@@ -1,6 +1,8 @@
 // FILES.BBS read into an index once, the import of descriptions and the safe export.
 #include "fileops/files_bbs.h"
 
+#include <unordered_map>
+
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
@@ -42,21 +44,48 @@ int ReadWholeFile(const std::string& path, std::string& text) {
 // On failure the scratch file is removed and the old file is untouched.
 int WriteFileSafely(const std::string& folder, const std::string& path, const std::string& text) {
   const std::string scratch = folder + kFilesBbsScratch;
+  // One left by a crash (or made read-only by an older MORVEL) would refuse every export.
+  if (uint8_t attributes = 0; dos::GetAttributes(scratch, &attributes) == dos::kOk) {
+    dos::SetAttributes(scratch, dos::kArchive);
+    dos::Delete(scratch);
+  }
   dos::File file;
   if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
-  int error = dos::kOk;
-  // The new FILES.BBS keeps who may read and write the old one.
-  if (dos::File old; bbs::OpenForReading(path, old) == dos::kOk) {
-    error = dos::CopyPermissions(old, file);
-    dos::Close(old);
-  }
   size_t written = 0;
-  if (error == dos::kOk) error = dos::TryWrite(file, text.data(), text.size(), &written);
+  int error = dos::TryWrite(file, text.data(), text.size(), &written);
   if (error == dos::kOk) error = dos::TryFlush(file);
   dos::Close(file);
+  // The old file stays open to lend its permissions once the new one has its name: given
+  // them before, a read-only scratch could be neither renamed nor deleted.
+  dos::File old;
+  const bool had_old = bbs::OpenForReading(path, old) == dos::kOk;
   if (error == dos::kOk) error = dos::Replace(scratch, path);
   if (error != dos::kOk) dos::Delete(scratch);
+  if (error == dos::kOk && had_old) {
+    // The new FILES.BBS keeps who may read and write the old one.
+    if (dos::File now; bbs::OpenForReading(path, now) == dos::kOk) {
+      error = dos::CopyPermissions(old, now);
+      dos::Close(now);
+    }
+  }
+  if (had_old) dos::Close(old);
   return error;
+}
+
+// The lines of the FILES.BBS there now, by name: an entry without a description of its
+// own is written out with the line that described it.
+std::unordered_map<std::string, std::string> DescribingLines(const std::string& path) {
+  std::unordered_map<std::string, std::string> lines;
+  std::string text;
+  if (ReadWholeFile(path, text) != dos::kOk) return lines;
+  for (const std::string& line : DosTextLines(text)) {
+    FilesBbsIndex one;
+    IndexFilesBbsText(line, one);
+    for (const auto& [key, description] : one.descriptions) {
+      if (description != ".") lines.emplace(key, line);
+    }
+  }
+  return lines;
 }
 
 }  // namespace
@@ -194,11 +223,14 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
   const std::vector<uint8_t> image = ReadDirImage(dir);
+  const auto describing = DescribingLines(result.path);
   std::string text;
   for (int32_t record = 1; record < ImageRecords(image); ++record) {
     const bbs::FileEntry entry = ImageEntry(image, record);
     if (IsBlankSlot(entry)) continue;
-    text += FilesBbsLine(entry);
+    const auto kept = LacksDescription(entry) ? describing.find(FilesBbsKey(entry.FileName))
+                                              : describing.end();
+    text += kept != describing.end() ? kept->second : FilesBbsLine(entry);
     text += "\r\n";
     ++result.lines;
     if (progress) progress(result);

@@ -81,9 +81,12 @@ struct ExportResult {
 using ExportProgress = std::function<void(const ExportResult&)>;
 // Writes FILES.BBS anew from the area's .DIR: per entry its 12-character name, two
 // spaces and its description, CR LF; entries whose record starts with bytes 0 and 20h
-// (blank slots) are skipped. The new file is written whole and flushed beside the old
-// one, then put in its place in one step, so a crash or a full disk leaves the old file
-// or the new one, never half of either. dry_run counts the lines and writes nothing.
+// (blank slots) are skipped; an entry without a description ("." first) that FILES.BBS
+// describes keeps the line FILES.BBS has for it. The new file is written whole and flushed
+// (writable) beside the old one, takes the old one's place in one step, and only then its
+// permissions, so a crash or a full disk leaves the old file or the new one, never half of
+// either; a scratch a crash left is cleared first. dry_run counts the lines and writes
+// nothing.
 // The name the new FILES.BBS is made under beside the old one, for the moment before it
 // takes the old one's place.
 using bbs::kFilesBbsScratch;
