@@ -149,6 +149,22 @@ void SweepLeftovers() {
   }
 }
 
+// MRVIEW is MORVEL's own: a plain folder, made here with mkdir when it is missing. A
+// symbolic link (to another folder, where extracting and deleting would reach the files
+// of that name) or anything else under the name is refused with a message.
+bool ScratchFolderIsOurs() {
+  const std::string dir = DirectoryWithoutBackslash();
+  if (LinkStatus(dir).type() == std::filesystem::file_type::not_found) dos::MakeDirectory(dir);
+  const std::filesystem::file_status status = LinkStatus(dir);
+  // One that could not be made fails the extraction as any archiver's failure does.
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (std::filesystem::is_directory(status) && !std::filesystem::is_symlink(status)) return true;
+  BoxedMessage(5, 15, 3, 14, ScratchPath() + " is not a plain folder: nothing is extracted.");
+  PressAnyKey();
+  tui::ClearRect(1, 2, tui::kColumns, 24, 15, 3);
+  return false;
+}
+
 void ExtractionFailed(const std::string& member) {
   BoxedMessage(5, 15, 3, 14, "Unable to extract " + member + " to " + ScratchPath() + "!");
   PressAnyKey();
@@ -182,8 +198,8 @@ std::string ExtractDirectory() {
 bool ExtractMember(const std::string& archive_path, const std::string& member) {
   Background();
   const FamilyRow* row = ArchiverRowFor(archive_path);
-  if (row == nullptr) return false;
-  const std::string target = ExtractDirectory() + member;  // MRVIEW made when missing
+  if (row == nullptr || !ScratchFolderIsOurs()) return false;
+  const std::string target = ScratchPath() + member;
   // A name the archive made up to reach another folder, or the archive itself.
   if (!dos::IsValid83(member) || dos::SameFile(archive_path, target)) {
     ExtractionFailed(member);
@@ -216,8 +232,9 @@ void DeleteExtractedMember(const std::string& path) {
     return;
   }
   dos::File file;
-  if (!InScratch(path) || std::filesystem::is_symlink(LinkStatus(path)) ||
-      bbs::OpenForReading(path, file) != dos::kOk) {
+  const std::filesystem::file_status folder = LinkStatus(DirectoryWithoutBackslash());
+  if (!InScratch(path) || std::filesystem::is_symlink(folder) ||
+      std::filesystem::is_symlink(LinkStatus(path)) || bbs::OpenForReading(path, file) != dos::kOk) {
     BoxedMessage(5, 11, 3, 11, "Cannot delete " + path + ".");
     PressAnyKey();
     return;
@@ -235,7 +252,8 @@ void DeleteExtractedMember(const std::string& path) {
 }
 
 void ViewArchiveMember(const std::string& member, const std::string& archive_path) {
-  const std::string dir = ExtractDirectory();
+  if (!ScratchFolderIsOurs()) return;
+  const std::string dir = ScratchPath();
   if (visit_depth == 0) files_before = FilesInScratch();
   ++visit_depth;
   struct Leave {
