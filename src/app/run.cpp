@@ -88,6 +88,7 @@ void RunProgram(const std::optional<std::string>& bbs_dir) {
 }
 
 int Main(int argc, char** argv) {
+  dos::IgnoreFileSizeSignal();
   Options options = ParseCommandLine(argc, argv);
 
   if (options.list_file) return view::ListArchive(*options.list_file, std::cout, std::cerr);

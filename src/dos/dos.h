@@ -188,6 +188,11 @@ bool SameFile(std::string_view a, std::string_view b);
 // local time; times before 1980 give 01/01/1980 00:00.
 int GetFileTime(std::string_view dos_path, uint32_t* packed);
 
+// A file grown past the host's size limit (ulimit -f) would end the program by SIGXFSZ,
+// with no line and nothing put right; ignored, the write fails with EFBIG instead, which
+// the layer reports as a full disk. Called once at the start of a run.
+void IgnoreFileSizeSignal();
+
 // ---- Locks -------------------------------------------------------------------------
 // A write lock over the whole file for this open of it: an open file description lock
 // (F_OFD_SETLK), which a second MORVEL takes too and to which a DOS emulator maps DOS

@@ -288,6 +288,25 @@ TEST_F(Batch, AReadOnlyListFailsItsAreaAndTheOthersAreDone) {
   EXPECT_EQ(Jq(json.out, ".areas[0].error"), "5");
 }
 
+// Under a file size limit (ulimit -f) a write that passes it is a full disk: the area is
+// reported, the old FILES.BBS kept, and the run ends with exit code 1, never by a signal.
+TEST_F(Batch, AFileSizeLimitIsAFullDiskNotASilentEnd) {
+  std::map<fs::path, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(demo_.drive_c_host)) {
+    if (strcasecmp(e.path().filename().c_str(), "FILES.BBS") == 0) before[e.path()] = ReadFile(e.path());
+  }
+  ASSERT_FALSE(before.empty());
+  Process p;
+  p.argv = {"prlimit", "--fsize=64", MORVEL_BINARY, "--drive", "C=" + demo_.drive_c_host,
+            "--bbs", "C:\\PLX", "export", "--all"};
+  p.cwd = demo_.drive_c_host;
+  p.capture_stderr = true;
+  const ProcessResult run = RunProcess(p);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("error 39 (disk full)"), std::string::npos) << run.out;
+  for (const auto& [path, text] : before) EXPECT_EQ(ReadFile(path), text) << path;
+}
+
 TEST_F(Batch, MistakesAreOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
