@@ -2,8 +2,8 @@
 //   sort --all over 200 areas of 1,000 entries each (random order, sorted by name), against
 //   `cp -r` of the same lists, and `cp -r` with the copies synced (the sort is on the disk
 //   when it reports);
-//   lost over one area folder of 10,000 files that the list does not hold, against `find`
-//   over that folder.
+//   lost over one area folder of 10,000 files that the list does not hold, against
+//   `find -printf '%s\n'` over that folder (which stats every file, as the scan does).
 // The lists are put back as they were before every run (not timed). Prints the median of
 // several runs of each and their ratio, and the same for a dry run: the real runs flush
 // every change to the disk before going on (cp -r flushes nothing, find writes nothing), so the
@@ -163,11 +163,11 @@ void BenchLost(const fs::path& root) {
     int status = -1;
     ours.push_back(Time(morvel, &status));
     if (status != 0) std::fprintf(stderr, "morvel lost ended with %d\n", status);
-    finds.push_back(Time({"find", area.string(), "-type", "f"}));
+    finds.push_back(Time({"find", area.string(), "-type", "f", "-printf", "%s\n"}));
   }
   std::printf("lost: one area folder of %d files, none listed\n", kLostFiles);
-  Report("morvel lost --all", ours, "find -type f", finds);
-  Report("the same --dry-run (no write, no flush)", drys, "find -type f", finds);
+  Report("morvel lost --all", ours, "find -printf '%s'", finds);
+  Report("the same --dry-run (no write, no flush)", drys, "find -printf '%s'", finds);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
 // Marks the journal ended once the list's new records are on the disk, then deletes it.
 // Should the mark not be saved, the journal's deletion is (with a flush of its folder).
 int EndJournal(PendingJournal& pending);
+// Lets go of a journal whose reading again would change nothing (an append's, whose
+// records are whole, and a compaction's once its cut is made): deleted in the background,
+// with no mark and no flush, as the next open would delete it too.
+int DropJournal(PendingJournal& pending);
 // Adds the cut block to an open compaction journal, flushed: from here on a crash
 // finishes the compaction instead of rolling it back.
 int CommitCut(PendingJournal& pending, int64_t cut_to, int64_t cut_from);

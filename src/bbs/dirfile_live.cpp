@@ -58,7 +58,7 @@ AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileE
     if (result.error == dos::kOk) result.error = e;
   }
   // What landed is whole on the disk: the journal has nothing more to say.
-  if (int e = internal::EndJournal(journal); e && result.error == dos::kOk) result.error = e;
+  internal::DropJournal(journal);
   return result;
 }
 
@@ -115,7 +115,7 @@ int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntry&)>& 
   if (error == dos::kOk) {
     // Past the commit a failure is finished by the next open, never undone.
     error = internal::CutTail(dir.file, cut_to, length, &result.carried);
-    if (error == dos::kOk) return internal::EndJournal(journal);
+    if (error == dos::kOk) return internal::DropJournal(journal);
     dos::Close(journal.file);
     return error;
   }

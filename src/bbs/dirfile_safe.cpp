@@ -437,6 +437,12 @@ int EndJournal(PendingJournal& pending) {
   return dos::kOk;
 }
 
+int DropJournal(PendingJournal& pending) {
+  dos::Close(pending.file);
+  dos::DeleteInBackground(pending.path);
+  return dos::kOk;
+}
+
 int CommitCut(PendingJournal& pending, int64_t cut_to, int64_t cut_from) {
   uint8_t block[kCutBlock];
   dos::StoreLe64(block, static_cast<uint64_t>(cut_to));
