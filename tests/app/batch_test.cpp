@@ -232,6 +232,10 @@ TEST_F(Batch, LostAddsWhatTheScreenWouldAdd) {
 }
 
 TEST_F(Batch, ExportThenImportGivesBackEveryDescription) {
+  // An entry without a description that FILES.BBS describes keeps FILES.BBS's line in an
+  // export and takes its words in an import: once through both, the round trip is exact.
+  ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
+  ASSERT_EQ(Morvel({"import", "--all"}).status, 0);
   ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
   // Every description of every list back to "none yet" (the CD-ROM area has no FILES.BBS of
   // its own to take them from, and is left as it is).
