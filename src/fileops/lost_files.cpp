@@ -18,11 +18,13 @@ namespace fileops {
 
 namespace {
 
-void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
+// Reads the names of the entries from record `from` on; gives back the records read.
+int32_t ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed, int32_t from = 1) {
   const std::vector<uint8_t> image = ReadDirImage(dir);
-  for (int32_t record = 1; record < ImageRecords(image); ++record) {
+  for (int32_t record = from; record < ImageRecords(image); ++record) {
     listed.names.insert(FilesBbsKey(ImageEntry(image, record).FileName));
   }
+  return ImageRecords(image);
 }
 
 // Never offered as files: a .DIR list in the folder (the area's own or another's), the
@@ -38,6 +40,11 @@ bool IsListOrScratch(std::string_view name) {
   const std::string extension = tui::UpperCaseText(name.substr(dot));
   return std::find(std::begin(kListExtensions), std::end(kListExtensions), extension) !=
          std::end(kListExtensions);
+}
+
+int32_t Described(const std::vector<LostFile>& files) {
+  return static_cast<int32_t>(std::count_if(files.begin(), files.end(),
+                                            [](const LostFile& f) { return f.description != "."; }));
 }
 
 }  // namespace
@@ -81,7 +88,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
     return result;
   }
   ListedNames listed;
-  ReadNamesFrom(dir, listed);
+  const int32_t read = ReadNamesFrom(dir, listed);
   FilesBbsIndex index;
   result.files_bbs_error = ReadFilesBbs(area, index);
 
@@ -103,16 +110,26 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   }
   if (!dry_run && !entries.empty()) {
     // One append for the whole scan, at the list's true end under its lock: what the BBS
-    // added meanwhile stays, and the counts are what landed.
+    // added meanwhile stays, a file it listed meanwhile is not listed twice, and the counts
+    // are what landed.
+    bbs::ListLock lock(dir);
+    ListedNames since;
+    if (lock.error() == dos::kOk && ReadNamesFrom(dir, since, read) > read) {
+      for (size_t k = entries.size(); k-- > 0;) {
+        if (!IsListed(since, result.files[k].name)) continue;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(k));
+        result.files.erase(result.files.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+      result.added = static_cast<int32_t>(entries.size());
+      result.described = Described(result.files);
+    }
     const bbs::AppendResult appended = bbs::AppendRecords(dir, entries, bbs::WorkingRecord);
     if (appended.error != dos::kOk) {
       result.stopped = Stop::kAppending;
       result.error = appended.error;
       result.files.resize(static_cast<size_t>(appended.appended));
       result.added = appended.appended;
-      result.described = static_cast<int32_t>(
-          std::count_if(result.files.begin(), result.files.end(),
-                        [](const LostFile& f) { return f.description != "."; }));
+      result.described = Described(result.files);
       if (progress) progress(result);
     }
   }

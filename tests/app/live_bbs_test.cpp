@@ -271,6 +271,23 @@ TEST_F(LiveBbsTest, LostImportSortAndCheckKeepEveryAppend) {
   }
 }
 
+// A file the BBS lists while the scan runs (an upload finished meanwhile) is not listed a
+// second time.
+TEST_F(LiveBbsTest, LostDoesNotListAFileTheBbsListedMeanwhile) {
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) WriteHostFile(std::string("FILES/") + name, "x");
+  WriteList(Numbered(2));
+  bool listed = false;
+  const fileops::LostFilesResult result =
+      fileops::AddLostFilesCore(area_, false, [&](const fileops::LostFilesResult&) {
+        if (listed) return;
+        listed = true;
+        std::ofstream(ListPath(), std::ios::binary | std::ios::app) << Bytes(Entry("B.ZIP", 1));
+      });
+  EXPECT_EQ(result.added, 2);
+  const auto names = NameCounts();
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) EXPECT_EQ(names.at(name), 1) << name;
+}
+
 TEST_F(LiveBbsTest, NoDownloadCountedDuringASortOrAnImportIsLost) {
   auto entries = Numbered(400);
   std::string files_bbs;
