@@ -67,8 +67,8 @@ int ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint
   bytes.resize(static_cast<size_t>(std::max(count, 0)) * kFileEntrySize);
   size_t read = 0;
   const int64_t at = static_cast<int64_t>(first) * kFileEntrySize;
-  const int error = first < 0 ? dos::kReadFault
-                              : dos::TryReadAt(dir.file, at, bytes.data(), bytes.size(), &read);
+  const int error =
+      first < 0 ? dos::kReadFault : dos::TryReadAt(dir.file, at, bytes.data(), bytes.size(), &read);
   bytes.resize(read - read % kFileEntrySize);
   if (got) *got = static_cast<int32_t>(read / kFileEntrySize);
   return error;

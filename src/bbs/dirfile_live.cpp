@@ -15,8 +15,7 @@ constexpr size_t kRecord = kFileEntrySize;
 
 // The appends' one write, from record `at` on: a failure keeps the whole records that
 // landed and cuts a fragment of one away.
-int WriteAppended(DirFile& dir, int32_t at, const std::vector<uint8_t>& bytes,
-                  int32_t* landed) {
+int WriteAppended(DirFile& dir, int32_t at, const std::vector<uint8_t>& bytes, int32_t* landed) {
   const int64_t offset = int64_t{at} * int64_t{kRecord};
   size_t written = 0;
   int error = dos::TrySeek(dir.file, offset);
@@ -40,7 +39,8 @@ AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileE
   const int32_t at = RecordCount(dir);
   PendingJournal journal;
   journal.path = DirJournalPath(dir.file.path);
-  if ((result.error = internal::WriteJournalFile(int64_t{at} * int64_t{kRecord}, {}, {}, journal))) {
+  if ((result.error =
+           internal::WriteJournalFile(int64_t{at} * int64_t{kRecord}, {}, {}, journal))) {
     return result;
   }
   int32_t landed = 0;
@@ -106,10 +106,10 @@ int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntry&)>& 
   PendingJournal journal;
   journal.path = DirJournalPath(dir.file.path);
   if (int e = internal::WriteJournalFile(length, image, journaled, journal)) return e;
-  const int64_t cut_to = int64_t{first_dropped} * int64_t{kRecord} +
-                         static_cast<int64_t>(moving.size());
-  int error = internal::WriteAt(dir.file, int64_t{first_dropped} * int64_t{kRecord},
-                                moving.data(), moving.size());
+  const int64_t cut_to =
+      int64_t{first_dropped} * int64_t{kRecord} + static_cast<int64_t>(moving.size());
+  int error = internal::WriteAt(dir.file, int64_t{first_dropped} * int64_t{kRecord}, moving.data(),
+                                moving.size());
   if (error == dos::kOk) error = dos::TryFlushData(dir.file);
   if (error == dos::kOk) error = internal::CommitCut(journal, cut_to, length);
   if (error == dos::kOk) {
@@ -124,8 +124,7 @@ int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntry&)>& 
   dos::Close(journal.file);
   if (internal::WriteAt(dir.file, int64_t{first_dropped} * int64_t{kRecord},
                         &image[static_cast<size_t>(first_dropped) * kRecord],
-                        image.size() - static_cast<size_t>(first_dropped) * kRecord) ==
-          dos::kOk &&
+                        image.size() - static_cast<size_t>(first_dropped) * kRecord) == dos::kOk &&
       dos::TryFlushData(dir.file) == dos::kOk) {
     internal::DeleteFlushed(journal.path);
   }

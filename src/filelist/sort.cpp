@@ -141,9 +141,9 @@ int SortOnce(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome
     outcome.moved = static_cast<int32_t>(changed.size()) - (outcome.header_fixed ? 1 : 0);
     if (request.dry_run) return;
     // Records already in order journal only what changes (a header to correct, if any).
-    write_error =
-        journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
-                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
+    write_error = journal.started
+                      ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
+                      : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
   };
   const SortRun run =
       SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending, hooks);

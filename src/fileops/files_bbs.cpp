@@ -160,8 +160,7 @@ int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
         while (next < result.changes.size() && result.changes[next].record < record) ++next;
         if (next == result.changes.size()) return false;
         const DescriptionChange& change = result.changes[next];
-        if (change.record != record || entry.FileName != change.name ||
-            !LacksDescription(entry)) {
+        if (change.record != record || entry.FileName != change.name || !LacksDescription(entry)) {
           return false;
         }
         entry.Description = change.description;
@@ -228,8 +227,8 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   for (int32_t record = 1; record < ImageRecords(image); ++record) {
     const bbs::FileEntry entry = ImageEntry(image, record);
     if (IsBlankSlot(entry)) continue;
-    const auto kept = LacksDescription(entry) ? describing.find(FilesBbsKey(entry.FileName))
-                                              : describing.end();
+    const auto kept =
+        LacksDescription(entry) ? describing.find(FilesBbsKey(entry.FileName)) : describing.end();
     text += kept != describing.end() ? kept->second : FilesBbsLine(entry);
     text += "\r\n";
     ++result.lines;

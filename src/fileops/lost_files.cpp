@@ -43,8 +43,8 @@ bool IsListOrScratch(std::string_view name) {
 }
 
 int32_t Described(const std::vector<LostFile>& files) {
-  return static_cast<int32_t>(std::count_if(files.begin(), files.end(),
-                                            [](const LostFile& f) { return f.description != "."; }));
+  return static_cast<int32_t>(std::count_if(
+      files.begin(), files.end(), [](const LostFile& f) { return f.description != "."; }));
 }
 
 }  // namespace

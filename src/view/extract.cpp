@@ -234,7 +234,8 @@ void DeleteExtractedMember(const std::string& path) {
   dos::File file;
   const std::filesystem::file_status folder = LinkStatus(DirectoryWithoutBackslash());
   if (!InScratch(path) || std::filesystem::is_symlink(folder) ||
-      std::filesystem::is_symlink(LinkStatus(path)) || bbs::OpenForReading(path, file) != dos::kOk) {
+      std::filesystem::is_symlink(LinkStatus(path)) ||
+      bbs::OpenForReading(path, file) != dos::kOk) {
     BoxedMessage(5, 11, 3, 11, "Cannot delete " + path + ".");
     PressAnyKey();
     return;

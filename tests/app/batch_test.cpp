@@ -297,12 +297,13 @@ TEST_F(Batch, AReadOnlyListFailsItsAreaAndTheOthersAreDone) {
 TEST_F(Batch, AFileSizeLimitIsAFullDiskNotASilentEnd) {
   std::map<fs::path, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(demo_.drive_c_host)) {
-    if (strcasecmp(e.path().filename().c_str(), "FILES.BBS") == 0) before[e.path()] = ReadFile(e.path());
+    if (strcasecmp(e.path().filename().c_str(), "FILES.BBS") == 0)
+      before[e.path()] = ReadFile(e.path());
   }
   ASSERT_FALSE(before.empty());
   Process p;
   p.argv = {"prlimit", "--fsize=64", MORVEL_BINARY, "--drive", "C=" + demo_.drive_c_host,
-            "--bbs", "C:\\PLX", "export", "--all"};
+            "--bbs",   "C:\\PLX",    "export",      "--all"};
   p.cwd = demo_.drive_c_host;
   p.capture_stderr = true;
   const ProcessResult run = RunProcess(p);

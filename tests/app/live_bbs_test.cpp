@@ -62,7 +62,8 @@ class BbsNode {
         bool counted = false;
         WithLockedList([&](int fd) {
           std::vector<uint8_t> record(kRecord);
-          for (off_t at = kRecord; ::pread(fd, record.data(), kRecord, at) == kRecord; at += kRecord) {
+          for (off_t at = kRecord; ::pread(fd, record.data(), kRecord, at) == kRecord;
+               at += kRecord) {
             bbs::FileEntry entry = bbs::DecodeFileEntry(record.data());
             if (entry.FileName != name) continue;
             ++entry.Downloads;
@@ -189,8 +190,9 @@ TEST_F(LiveBbsTest, ACompactionOf60000EntriesKeepsEveryAppend) {
     WhileAppending(
         hold_open,
         [&] {
-          result = bbs::CompactDirFile("C:\\FILES\\UPLOADS.DIR",
-                                       [](int32_t record, const bbs::FileEntry&) { return record != 7; });
+          result = bbs::CompactDirFile(
+              "C:\\FILES\\UPLOADS.DIR",
+              [](int32_t record, const bbs::FileEntry&) { return record != 7; });
         },
         &names);
     EXPECT_EQ(result.error, 0);
@@ -274,7 +276,8 @@ TEST_F(LiveBbsTest, LostImportSortAndCheckKeepEveryAppend) {
 // A file the BBS lists while the scan runs (an upload finished meanwhile) is not listed a
 // second time.
 TEST_F(LiveBbsTest, LostDoesNotListAFileTheBbsListedMeanwhile) {
-  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) WriteHostFile(std::string("FILES/") + name, "x");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"})
+    WriteHostFile(std::string("FILES/") + name, "x");
   WriteList(Numbered(2));
   bool listed = false;
   const fileops::LostFilesResult result =

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,9 +203,9 @@ TEST_F(DirFileSafeTest, ACompactionOfAReadOnlyListChangesNothing) {
   EXPECT_EQ(DropSecondAndFifth(), dos::kAccessDenied);
   EXPECT_EQ(List(), before);
   EXPECT_FALSE(Beside("DJ$"));
-  EXPECT_EQ(CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; })
-                .error,
-            dos::kFileNotFound);
+  EXPECT_EQ(
+      CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; }).error,
+      dos::kFileNotFound);
 }
 
 TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
@@ -448,8 +448,8 @@ TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholeP
   EXPECT_EQ(append(), 103);
   FileEntry header = Entry("WORK.ZIP");
   header.Blocks = 9;
-  EXPECT_EQ(List(), Bytes(header) + old_entries + Bytes(added[0]) + Bytes(added[1]) +
-                        Bytes(added[2]));
+  EXPECT_EQ(List(),
+            Bytes(header) + old_entries + Bytes(added[0]) + Bytes(added[1]) + Bytes(added[2]));
 }
 
 TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {

@@ -109,7 +109,8 @@ TEST_F(Files, ACopyCutOffAnywhereNeverLeavesAPartOrLosesTheFileThere) {
       const auto copy = [&] { return CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT", replace); };
       reset();
       const int points = testing_support::CountFaultPoints([&] { copy(); });
-      for (auto action : {dos::FaultAction::kFail, dos::FaultAction::kStop, dos::FaultAction::kTear}) {
+      for (auto action :
+           {dos::FaultAction::kFail, dos::FaultAction::kStop, dos::FaultAction::kTear}) {
         for (int n = 1; n <= points; ++n) {
           SCOPED_TRACE(std::string(*there ? "onto a file, " : "") + (replace ? "replace, " : "") +
                        "action " + std::to_string(static_cast<int>(action)) + " at point " +

@@ -1,8 +1,8 @@
 // The real binary killed with SIGKILL while it sorts a 250,000-entry list, at several
 // moments: after recovery the list holds every entry exactly once, in its old order or
 // sorted.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "bbs/dirfile.h"
-#include "fileops/data_screens.h"
 #include "bbs/state.h"
 #include "filelist/editor.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 

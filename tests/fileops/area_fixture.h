@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bbs/dirfile.h"
-#include "fileops/data_screens.h"
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -32,7 +32,8 @@ class UtilsAreaTest : public DosTest {
     bbs::DirFile dir;
     EXPECT_EQ(bbs::OpenDirFile("C:\\FILES\\UTILS\\UTILS.DIR", dir), 0);
     std::vector<bbs::FileEntry> entries;
-    for (int32_t i = 1; i < bbs::RecordCount(dir); ++i) entries.push_back(fileops::ReadRecord(dir, i));
+    for (int32_t i = 1; i < bbs::RecordCount(dir); ++i)
+      entries.push_back(fileops::ReadRecord(dir, i));
     header_count_ = bbs::RecordCount(dir) > 0 ? fileops::ReadRecord(dir, 0).Blocks : -1;
     bbs::CloseDirFile(dir);
     return entries;

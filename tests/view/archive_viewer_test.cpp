@@ -388,7 +388,8 @@ TEST_F(ArchiveViewerTest, AScratchFolderThatIsALinkOrAFileIsRefused) {
     EXPECT_TRUE(Args("PKUNZIP.EXE").empty());
     bool refused = false;
     for (const Grid& grid : shown_) {
-      refused = refused || RowOf(grid, 13).find("C:\\MRVIEW\\ is not a plain folder") != std::string::npos;
+      refused = refused ||
+                RowOf(grid, 13).find("C:\\MRVIEW\\ is not a plain folder") != std::string::npos;
     }
     EXPECT_TRUE(refused);
   }
