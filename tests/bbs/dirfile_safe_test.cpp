@@ -452,6 +452,26 @@ TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholeP
             Bytes(header) + old_entries + Bytes(added[0]) + Bytes(added[1]) + Bytes(added[2]));
 }
 
+// A list another program holds locked past the wait is "in use": nothing is written.
+TEST_F(DirFileSafeTest, AListLockedByAnotherProgramIsLeftAsItIs) {
+  const std::string before = List();
+  dos::File other;
+  ASSERT_EQ(dos::Open(kList, other), 0);
+  ASSERT_EQ(dos::LockFile(other), 0);
+  dos::SetLockWait(30);
+  DirFile dir;
+  ASSERT_EQ(OpenDirFile(kList, dir), 0);
+  EXPECT_EQ(AppendRecords(dir, {Entry("G.ZIP", 7)}, Entry("WORK.ZIP")).error, dos::kLockViolation);
+  EXPECT_EQ(WriteRecord(dir, 1, Entry("X.ZIP")), dos::kLockViolation);
+  EXPECT_EQ(UpdateRecord(dir, 1, [](FileEntry& e) { e.Downloads = 9; }), dos::kLockViolation);
+  CloseDirFile(dir);
+  EXPECT_EQ(DropSecondAndFifth(), dos::kLockViolation);
+  dos::SetLockWait(5000);
+  dos::Close(other);
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
+}
+
 TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {
   WriteHostFile("PLX/AREA.DIR", List() + "partial");
   DirFile dir;
