@@ -37,6 +37,8 @@ int LockFile(File& file) {
       // A file system without locks (some network mounts) cannot be locked by the BBS
       // either: nothing to wait for.
       if (errno == ENOLCK || errno == EOPNOTSUPP) return kOk;
+      // A handle opened for reading only may not write, as DOS said: access denied.
+      if (errno == EBADF && ::fcntl(file.fd, F_GETFL) >= 0) return kAccessDenied;
       return ErrorFromErrno(errno);
     }
     if (std::chrono::steady_clock::now() >= give_up) return kLockViolation;

@@ -354,6 +354,11 @@ TEST_F(FilesTest, AWriteLockIsWaitedForABoundedTime) {
   EXPECT_EQ(LockFile(theirs), kOk);
   Close(theirs);
   SetLockWait(5000);
+  // A handle that may only read may not write, so it may not lock for writing either.
+  File reading;
+  ASSERT_EQ(Open("C:\\AREA.DIR", reading, Access::kReadOnly), kOk);
+  EXPECT_EQ(LockFile(reading), kAccessDenied);
+  Close(reading);
 }
 
 }  // namespace
