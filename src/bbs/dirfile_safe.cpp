@@ -57,6 +57,9 @@ constexpr size_t kJournalHead = 20;
 constexpr size_t kRunHead = 8;
 constexpr size_t kV1Item = 4 + kRecord;
 constexpr size_t kCutBlock = 24;
+// Written over the magic of a journal whose list has all its new records on the disk: a
+// journal that reads so is deleted unread, whether or not its own deletion was saved.
+constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
 // Journal bytes gathered before a write; a longer run goes out straight from the image.
 constexpr size_t kStage = 64 * 1024;
 // How much is written before the disk is set to work on it.
@@ -387,7 +390,17 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
     dos::Close(list);
     if (error) return error;
   }
-  return DeleteFlushed(journal_path);
+  const int error = DeleteFlushed(journal_path);
+  if (error == dos::kOk || journal.records.empty()) return error;
+  // One that cannot be deleted (a folder that may be written to but not deleted from)
+  // must never be put back again over what is changed later: it is marked ended.
+  dos::File file;
+  if (dos::Open(journal_path, file) != dos::kOk) return error;
+  int marked = WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded),
+                       sizeof kJournalEnded);
+  if (marked == dos::kOk) marked = dos::TryFlushData(file);
+  dos::Close(file);
+  return marked == dos::kOk ? dos::kOk : error;
 }
 
 }  // namespace
@@ -403,10 +416,6 @@ std::string DirBackupPath(std::string_view dos_path) {
 }
 
 namespace internal {
-
-// Written over the magic of a journal whose list has all its new records on the disk: a
-// journal that reads so is deleted unread, whether or not its own deletion was saved.
-constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
 
 int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
                      const std::vector<uint32_t>& records, PendingJournal& pending) {

@@ -389,6 +389,25 @@ TEST_F(DirFileSafeTest, OpeningToReadRecoversAndAListThatCannotBeIsMarked) {
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0644));
 }
 
+// A journal rolled back that cannot then be deleted is marked ended: a later change to the
+// list is never undone by rolling it back again.
+TEST_F(DirFileSafeTest, ARolledBackJournalThatStaysIsNeverAppliedAgain) {
+  const std::string before = List();
+  ASSERT_TRUE(StopMidWrite());
+  dos::SetFaultPlan(FaultPlan{FaultOp::kDelete, 1, FaultAction::kFail, dos::kAccessDenied});
+  DirFile dir;
+  EXPECT_EQ(OpenDirFile(kList, dir), 0);
+  dos::SetFaultPlan(std::nullopt);
+  EXPECT_EQ(List(), before);
+  ASSERT_TRUE(Beside("DJ$"));
+  // The BBS counts a download of the first entry.
+  EXPECT_EQ(UpdateRecord(dir, 1, [](FileEntry& e) { e.Downloads = 5; }), 0);
+  CloseDirFile(dir);
+  const std::string counted = List();
+  OpenNext();
+  EXPECT_EQ(List(), counted);
+}
+
 TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
   FboardsDirectory = "C:\\PLX\\";
   AreaRecord area = BlankArea();
