@@ -3,6 +3,7 @@
 // runs under the list's write lock and, where a crash could leave it half done, behind the
 // rollback journal (dirfile_safe.cpp).
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "bbs/dirfile.h"
@@ -163,19 +164,26 @@ int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
   std::vector<uint8_t> now;
   int32_t count = 0;
   if (int e = ReadRecordBytes(dir, 0, RecordCount(dir), now, &count)) return e;
-  std::vector<uint8_t> updated = now;
-  int32_t written = 0;
-  for (int32_t r : records) {
+  // The new list as the records it holds now, those that change pointing at their new
+  // bytes: no second image of a list that may hold hundreds of thousands of entries.
+  std::vector<const uint8_t*> new_records(static_cast<size_t>(count));
+  for (int32_t r = 0; r < count; ++r) new_records[r] = &now[static_cast<size_t>(r) * kRecord];
+  std::vector<int32_t> rising = records;
+  std::sort(rising.begin(), rising.end());
+  rising.erase(std::unique(rising.begin(), rising.end()), rising.end());
+  std::vector<std::array<uint8_t, kRecord>> updated;
+  updated.reserve(rising.size());
+  std::vector<uint32_t> written;
+  for (int32_t r : rising) {
     if (r < 1 || r >= count) continue;
-    uint8_t* bytes = &updated[static_cast<size_t>(r) * kRecord];
-    FileEntry entry = DecodeFileEntry(bytes);
+    FileEntry entry = DecodeFileEntry(new_records[r]);
     if (!change(r, entry)) continue;
-    const auto encoded = EncodeFileEntry(entry);
-    std::memcpy(bytes, encoded.data(), kRecord);
-    ++written;
+    updated.push_back(EncodeFileEntry(entry));
+    new_records[r] = updated.back().data();
+    written.push_back(static_cast<uint32_t>(r));
   }
-  if (int e = WriteRecordsJournaled(dir, now, updated)) return e;
-  if (changed) *changed = written;
+  if (int e = WriteRecordsJournaled(dir, now, new_records, written)) return e;
+  if (changed) *changed = static_cast<int32_t>(written.size());
   return dos::kOk;
 }
 

@@ -182,21 +182,25 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   bbs::DirFile dir;
   if (result.dir_error = OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
-  FilesBbsIndex index;
-  result.files_bbs_error = ReadFilesBbs(area, index);
-  const std::vector<uint8_t> image = ReadDirImage(dir);
-  for (int32_t record = 1; record < ImageRecords(image); ++record) {
-    const bbs::FileEntry entry = ImageEntry(image, record);
-    ++result.checked;
-    if (LacksDescription(entry)) {
-      const std::string description = LookupDescription(index, entry.FileName);
-      if (description != ".") {
-        ++result.added;
-        result.changes.push_back(
-            {record, entry.FileName, description.substr(0, bbs::kDescriptionLength)});
+  {
+    // FILES.BBS and the image go before the write, which reads the list again under its
+    // lock: one list in memory at a time.
+    FilesBbsIndex index;
+    result.files_bbs_error = ReadFilesBbs(area, index);
+    const std::vector<uint8_t> image = ReadDirImage(dir);
+    for (int32_t record = 1; record < ImageRecords(image); ++record) {
+      const bbs::FileEntry entry = ImageEntry(image, record);
+      ++result.checked;
+      if (LacksDescription(entry)) {
+        const std::string description = LookupDescription(index, entry.FileName);
+        if (description != ".") {
+          ++result.added;
+          result.changes.push_back(
+              {record, entry.FileName, description.substr(0, bbs::kDescriptionLength)});
+        }
       }
+      if (progress) progress(result);
     }
-    if (progress) progress(result);
   }
   if (!dry_run) {
     if (result.added > 0) result.write_error = WriteDescriptions(dir, result);
