@@ -3,7 +3,8 @@
 //   `cp -r` of the same lists, and `cp -r` with the copies synced (the sort is on the disk
 //   when it reports);
 //   lost over one area folder of 10,000 files that the list does not hold, against
-//   `find -printf '%s\n'` over that folder (which stats every file, as the scan does).
+//   `find -printf '%s\n'` over that folder (which stats every file, as the scan does);
+//   import of 256,000 descriptions, its peak memory against the list and FILES.BBS.
 // The lists are put back as they were before every run (not timed). Prints the median of
 // several runs of each and their ratio, and the same for a dry run: the real runs flush
 // every change to the disk before going on (cp -r flushes nothing, find writes nothing), so the
@@ -170,6 +171,51 @@ void BenchLost(const fs::path& root) {
   Report("the same --dry-run (no write, no flush)", drys, "find -printf '%s'", finds);
 }
 
+// Import of 256,000 descriptions into a list of 256,000 entries that have none: the peak
+// memory of the process (GNU time's maximum resident size) against the list and FILES.BBS
+// together, the two files the import has to take in.
+void BenchImport(const fs::path& root) {
+  constexpr int kImported = 256000;
+  const fs::path area = root / "C" / "FILES" / "IMPORT";
+  fs::create_directories(area);
+  std::string dir = Header(kImported), files_bbs;
+  for (int i = 0; i < kImported; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%06d.ZIP", i);
+    bbs::FileEntry e = bbs::BlankFileEntry();
+    e.FileName = bbs::PadFileName(name);
+    e.Description = ".";
+    e.Blocks = 10;
+    e.UploadedBy = "Sysop";
+    e.UploadDate = "07/04/94";
+    dir += Bytes(bbs::EncodeFileEntry(e));
+    files_bbs += std::string(name) + "  Description of file number " + (name + 1) + "\r\n";
+  }
+  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
+  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Import", "IMPORT"));
+  WriteFile(area / "FILES.BBS", files_bbs);
+  std::vector<double> peaks, times;
+  for (int run = 0; run < 3; ++run) {
+    WriteFile(area / "IMPORT.DIR", dir);
+    testing_support::Process p;
+    p.argv = {"/usr/bin/time", "-f", "%M", MORVEL_BINARY, "--drive",
+              "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "import", "--all"};
+    p.stdout_path = "/dev/null";
+    p.capture_stderr = true;
+    const auto start = Clock::now();
+    const auto result = testing_support::RunProcess(p);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (result.status != 0) std::fprintf(stderr, "morvel import ended with %d\n", result.status);
+    const std::string err = result.err.substr(0, result.err.find_last_not_of('\n') + 1);
+    peaks.push_back(std::stod(err.substr(err.find_last_of('\n') + 1)) * 1024.0);
+  }
+  const double files = static_cast<double>(dir.size() + files_bbs.size());
+  std::printf("import: %d descriptions into a list of %d entries, %.1f ms (median of 3)\n",
+              kImported, kImported, Median(times));
+  std::printf("peak memory %.1f MB, the list and FILES.BBS %.1f MB, ratio %.2f\n",
+              Median(peaks) / 1e6, files / 1e6, Median(peaks) / files);
+}
+
 }  // namespace
 
 int main() {
@@ -179,6 +225,8 @@ int main() {
   BenchSort(root);
   fs::remove_all(root);
   BenchLost(root);
+  fs::remove_all(root);
+  BenchImport(root);
   fs::remove_all(root);
   return 0;
 }

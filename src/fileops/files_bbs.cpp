@@ -150,8 +150,9 @@ namespace {
 // that no longer apply are dropped from the result.
 int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
   std::vector<int32_t> records;
+  records.reserve(result.changes.size());
   for (const DescriptionChange& change : result.changes) records.push_back(change.record);
-  std::vector<DescriptionChange> made;
+  std::vector<bool> made(result.changes.size(), false);
   size_t next = 0;
   int32_t written = 0;
   const int error = bbs::UpdateRecords(
@@ -164,12 +165,16 @@ int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
           return false;
         }
         entry.Description = change.description;
-        made.push_back(change);
+        made[next] = true;
         return true;
       },
       &written);
   if (error != dos::kOk) return error;
-  result.changes = std::move(made);
+  size_t kept = 0;
+  for (size_t k = 0; k < result.changes.size(); ++k) {
+    if (made[k]) result.changes[kept++] = std::move(result.changes[k]);
+  }
+  result.changes.resize(kept);
   result.added = written;
   return dos::kOk;
 }
