@@ -31,6 +31,7 @@ using bench::Median;
 using bench::WriteFile;
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kRuns = 5;
 
@@ -198,8 +199,11 @@ void BenchImport(const fs::path& root) {
   for (int run = 0; run < 3; ++run) {
     WriteFile(area / "IMPORT.DIR", dir);
     testing_support::Process p;
-    p.argv = {"/usr/bin/time", "-f", "%M", MORVEL_BINARY, "--drive",
-              "C=" + (root / "C").string(), "--bbs", "C:\\PLX", "import", "--all"};
+    p.argv = {"/usr/bin/time", "-f", "%M"};
+    for (std::string word : {std::string(MORVEL_BINARY), "--drive"s, "C=" + (root / "C").string(),
+                             "--bbs"s, "C:\\PLX"s, "import"s, "--all"s}) {
+      p.argv.push_back(word);
+    }
     p.stdout_path = "/dev/null";
     p.capture_stderr = true;
     const auto start = Clock::now();
