@@ -2,11 +2,12 @@
 //   sort --all over 200 areas of 1,000 entries each (random order, sorted by name), against
 //   `cp -r` of the same lists, and `cp -r` with the copies synced (the sort is on the disk
 //   when it reports);
-//   lost over one area folder of 10,000 files that the list does not hold, against `find`
-//   over that folder;
+//   lost over one area folder of 10,000 files that the list does not hold, against
+//   `find -printf '%s\n'` over that folder (which stats every file, as the scan does);
 //   lost over 1,000 new ZIP uploads, each with a FILE_ID.DIZ that gives its description,
 //   against the shell loop a sysop's script would run for the same texts (one `unzip -p
-//   ARCHIVE FILE_ID.DIZ` per archive).
+//   ARCHIVE FILE_ID.DIZ` per archive);
+//   import of 256,000 descriptions, its peak memory against the list and FILES.BBS.
 // The lists are put back as they were before every run (not timed). Prints the median of
 // several runs of each and their ratio, and the same for a dry run: the real runs flush
 // every change to the disk before going on (cp -r flushes nothing, find writes nothing), so the
@@ -38,6 +39,7 @@ using bench::Status;
 using bench::WriteFile;
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 constexpr int kAreas = 200, kEntries = 1000, kLostFiles = 10000, kUploads = 1000, kRuns = 5;
 
@@ -143,10 +145,11 @@ void BenchLost(const fs::path& root) {
     std::snprintf(name, sizeof name, "F%05d.ZIP", i);
     std::ofstream(area / name) << "x";
   }
-  const LostTimes times = TimeLost(root, "LOST", {"find", area.string(), "-type", "f"});
+  const LostTimes times =
+      TimeLost(root, "LOST", {"find", area.string(), "-type", "f", "-printf", "%s\n"});
   std::printf("lost: one area folder of %d files, none listed\n", kLostFiles);
-  Report("morvel lost --all", times.ours, "find -type f", times.anchor);
-  Report("the same --dry-run (no write, no flush)", times.dry, "find -type f", times.anchor);
+  Report("morvel lost --all", times.ours, "find -printf '%s'", times.anchor);
+  Report("the same --dry-run (no write, no flush)", times.dry, "find -printf '%s'", times.anchor);
 }
 
 // 1,000 uploads as zip packs them: a FILE_ID.DIZ of a few lines and a program, deflated.
@@ -203,6 +206,54 @@ void BenchDiz(const fs::path& root) {
   Report("the same --dry-run (no write, no flush)", times.dry, "unzip -p loop", times.anchor);
 }
 
+// Import of 256,000 descriptions into a list of 256,000 entries that have none: the peak
+// memory of the process (GNU time's maximum resident size) against the list and FILES.BBS
+// together, the two files the import has to take in.
+void BenchImport(const fs::path& root) {
+  constexpr int kImported = 256000;
+  const fs::path area = root / "C" / "FILES" / "IMPORT";
+  fs::create_directories(area);
+  std::string dir = Header(kImported), files_bbs;
+  for (int i = 0; i < kImported; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%06d.ZIP", i);
+    bbs::FileEntry e = bbs::BlankFileEntry();
+    e.FileName = bbs::PadFileName(name);
+    e.Description = ".";
+    e.Blocks = 10;
+    e.UploadedBy = "Sysop";
+    e.UploadDate = "07/04/94";
+    dir += Bytes(bbs::EncodeFileEntry(e));
+    files_bbs += std::string(name) + "  Description of file number " + (name + 1) + "\r\n";
+  }
+  WriteFile(root / "C" / "PLX" / "STATUS.DAT", Status());
+  WriteFile(root / "C" / "PLX" / "FBOARDS.DAT", AreaBytes("Import", "IMPORT"));
+  WriteFile(area / "FILES.BBS", files_bbs);
+  std::vector<double> peaks, times;
+  for (int run = 0; run < 3; ++run) {
+    WriteFile(area / "IMPORT.DIR", dir);
+    testing_support::Process p;
+    p.argv = {"/usr/bin/time", "-f", "%M"};
+    for (std::string word : {std::string(MORVEL_BINARY), "--drive"s, "C=" + (root / "C").string(),
+                             "--bbs"s, "C:\\PLX"s, "import"s, "--all"s}) {
+      p.argv.push_back(word);
+    }
+    p.stdout_path = "/dev/null";
+    p.capture_stderr = true;
+    const auto start = Clock::now();
+    const auto result = testing_support::RunProcess(p);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (result.status != 0) std::fprintf(stderr, "morvel import ended with %d\n", result.status);
+    const std::string err = result.err.substr(0, result.err.find_last_not_of('\n') + 1);
+    peaks.push_back(std::stod(err.substr(err.find_last_of('\n') + 1)) * 1024.0);
+  }
+  const double files = static_cast<double>(dir.size() + files_bbs.size());
+  std::printf("import: %d descriptions into a list of %d entries, %.1f ms (median of 3)\n",
+              kImported, kImported, Median(times));
+  std::printf("peak memory %.1f MB, the list and FILES.BBS %.1f MB, ratio %.2f\n",
+              Median(peaks) / 1e6, files / 1e6, Median(peaks) / files);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +269,8 @@ int main(int argc, char** argv) {
   if (wanted("lost")) BenchLost(root);
   fs::remove_all(root);
   if (wanted("diz")) BenchDiz(root);
+  fs::remove_all(root);
+  if (wanted("import")) BenchImport(root);
   fs::remove_all(root);
   return 0;
 }

@@ -42,15 +42,8 @@ done
 # The data layer reports and the screens decide: nothing in src/bbs calls a form of the DOS
 # layer that stops the program on a disk error, nor ends the run itself.
 stopping='dos::(FatalDiskError|Read|Write|Seek|Truncate|Flush|Tell)\(|EndProgram|std::exit|std::abort'
-# Known until the list module's record reads and writes report their errors (file, then
-# the call as it stands in the line).
-known_stops=(
-  "src/bbs/dirfile.cpp:dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);"
-  "src/bbs/dirfile.cpp:if (dos::Read(dir.file, bytes, sizeof bytes) != sizeof bytes) {"
-  "src/bbs/dirfile.cpp:dos::FatalDiskError(dos::kReadFault, dir.file.path);"
-  "src/bbs/dirfile.cpp:dos::FatalDiskError(error, dir.file.path);"
-  "src/bbs/dirfile.cpp:dos::Write(dir.file, bytes.data(), bytes.size());"
-)
+# Lines allowed to stop all the same (file, then the call as it stands in the line): none.
+known_stops=()
 # No mutable extern in a bbs header: the run's facts are handed down, not shared.
 mutable_extern='^\s*extern\s+(?!const|constexpr)'
 known_externs=()

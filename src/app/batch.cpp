@@ -44,8 +44,13 @@ void Fail(AreaReport& report, int error, const std::string& file) {
 // download folder, FILES.BBS. Opens nothing for writing and makes no folder.
 void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
   int64_t entries = 0;
-  const int error = bbs::CountEntries(area, entries);
-  if (error != dos::kOk && !bbs::MeansNoFile(error)) {
+  bbs::DirFile dir;
+  const int error = bbs::OpenDirFileForReading(report.dir, dir);
+  if (error == dos::kOk) {
+    entries = bbs::EntriesOf(bbs::RecordCount(dir));
+    if (dir.unrecovered) report.notes.push_back("cut off by a crash, read-only: not put right");
+    bbs::CloseDirFile(dir);
+  } else if (!bbs::MeansNoFile(error)) {
     return Fail(report, error, report.dir);
   }
   report.counts.emplace_back("entries", entries);
@@ -80,6 +85,7 @@ void CheckArea(const bbs::AreaRecord& area, const Options& options, AreaReport& 
   const areas::ListCheck check = areas::CheckDirList(area, options.dry_run);
   const bool wants_new = check.WantsNewList();
   if (check.open_error != 0 && !wants_new) return Fail(report, check.open_error, report.dir);
+  if (check.write_error != 0) return Fail(report, check.write_error, report.dir);
   int64_t created = 0;
   if (wants_new && options.create) {
     int error = 0;
@@ -282,6 +288,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   if (options.command == Command::kFind || options.command == Command::kDupes) {
     return RunSearchCommand(options, main_dir);
   }
+  bbs::SweepAreaFolders();
   // Every area of the list, read in one walk: its number is its place here.
   std::vector<bbs::AreaRecord> named;
   if (int error = bbs::WalkAreas([&named](const bbs::AreaVisit& visit) {

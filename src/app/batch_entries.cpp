@@ -21,8 +21,10 @@ int MatchNames(const bbs::AreaRecord& area, const std::vector<std::string>& name
                std::vector<int32_t>& records, std::vector<bool>& matched) {
   bbs::DirFile dir;
   if (int error = bbs::OpenDirForRun(area, true, dir); error != dos::kOk) return error;
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
+  int error = dos::kOk;
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &error);
   bbs::CloseDirFile(dir);
+  if (error != dos::kOk) return error;
   matched.assign(names.size(), false);
   for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
     const std::string name = bbs::RemoveSpaces(bbs::ImageEntry(image, record).FileName);

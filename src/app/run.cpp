@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
+#include "bbs/dirfile.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "tools/demo.h"
@@ -70,6 +71,7 @@ void InitialiseModules() {
 
 void RunProgram(const std::optional<std::string>& bbs_dir) {
   StartUp(bbs_dir);
+  bbs::SweepAreaFolders();
   tui::CursorOff();
   areas::CreateMissingDirFiles();
   tui::CursorOff();
@@ -85,6 +87,7 @@ void RunProgram(const std::optional<std::string>& bbs_dir) {
 }
 
 int Main(int argc, char** argv) {
+  dos::IgnoreFileSizeSignal();
   Options options = ParseCommandLine(argc, argv);
 
   if (options.list_file) return view::ListArchive(*options.list_file, std::cout, std::cerr);

@@ -36,8 +36,9 @@ bool AskYes(int x, int y, const std::string& prompt) {
   tui::EndProgram(1, path + " not found");
 }
 
-// The header and the one entry, describing FILES.BBS, of a new .DIR file.
-void WriteNewDirFile(bbs::DirFile& dir) {
+// The header and the one entry, describing FILES.BBS, of a new .DIR file, written over a
+// list that holds no entry, under its lock; kNowHoldsEntries when the BBS added one first.
+NewList WriteNewDirFile(bbs::DirFile& dir, int* error) {
   bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = 1;
   bbs::FileEntry entry = bbs::BlankFileEntry();
@@ -46,8 +47,15 @@ void WriteNewDirFile(bbs::DirFile& dir) {
   entry.UploadedBy = bbs::Facts().SysopName.substr(0, 36);
   entry.UploadDate = bbs::TodayString();
   entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
-  bbs::WriteRecord(dir, 0, header);
-  bbs::WriteRecord(dir, 1, entry);
+  bbs::ListLock lock(dir);
+  int e = lock.error();
+  if (e == 0 && bbs::RecordCount(dir) > 1) return NewList::kNowHoldsEntries;
+  if (e == 0) e = bbs::WriteRecord(dir, 0, header);
+  if (e == 0) e = bbs::WriteRecord(dir, 1, entry);
+  if (e == 0) e = dos::TryFlush(dir.file);
+  if (e == 0) return NewList::kCreated;
+  *error = e;
+  return NewList::kFailed;
 }
 
 void WalkArea(const bbs::AreaRecord& area) {
@@ -110,8 +118,10 @@ ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
   check.open_error = bbs::OpenDirFile(bbs::DirFilePath(area), dir);
   if (check.open_error != 0) return check;
   check.records = bbs::RecordCount(dir);
-  check.header_fixed = bbs::HeaderIsStale(dir, fileops::WorkingRecord);
-  if (check.header_fixed && !dry_run) bbs::WriteHeader(dir, fileops::WorkingRecord);
+  check.header_fixed = bbs::HeaderIsStale(dir, fileops::WorkingRecord, &check.write_error);
+  if (check.header_fixed && !dry_run) {
+    check.write_error = bbs::WriteHeader(dir, fileops::WorkingRecord);
+  }
   bbs::CloseDirFile(dir);
   return check;
 }
@@ -119,20 +129,17 @@ ListCheck CheckDirList(const bbs::AreaRecord& area, bool dry_run) {
 NewList CreateNewDirList(const bbs::AreaRecord& area, int* error) {
   const std::string path = bbs::DirFilePath(area);
   bbs::DirFile dir;
-  // The BBS may have added an upload since the list was looked at; creating the file
-  // anew would throw that entry away.
-  if (bbs::OpenDirFile(path, dir) == 0) {
-    const int32_t now = bbs::RecordCount(dir);
-    bbs::CloseDirFile(dir);
-    if (now > 1) return NewList::kNowHoldsEntries;
-  }
-  if (int e = bbs::CreateDirFile(path, dir); e != 0) {
+  // A list that is there is written in place, never made anew: the BBS may have added an
+  // upload since it was looked at, and may hold it open.
+  int e = bbs::OpenDirFile(path, dir);
+  if (bbs::MeansNoFile(e)) e = bbs::CreateDirFile(path, dir);
+  if (e != 0) {
     *error = e;
     return NewList::kFailed;
   }
-  WriteNewDirFile(dir);
+  const NewList made = WriteNewDirFile(dir, error);
   bbs::CloseDirFile(dir);
-  return NewList::kCreated;
+  return made;
 }
 
 void CreateMissingDirFiles() {

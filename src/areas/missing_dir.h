@@ -12,9 +12,10 @@ void CreateMissingDirFiles();
 
 // What one area's list looks like: the open error (0: opened), its whole records (the
 // header included; 0 when it could not be opened), and whether its header's entry count
-// was (or in a dry run would be) brought up to date.
+// was (or in a dry run would be) brought up to date, and the DOS error of that refresh.
 struct ListCheck {
   int open_error = 0;
+  int write_error = 0;
   int32_t records = 0;
   bool header_fixed = false;
   // No entry at all, and nothing there that a new list would throw away.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bbs/areas_data.h"
+#include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
 #include "bbs/list_image.h"
@@ -36,8 +37,8 @@ constexpr int kFrameLeft = 2, kFrameRight = 50, kFrameTop = 2, kFrameBottom = 24
 constexpr int kDetailLeft = 52, kDetailTop = 10, kDetailRight = 79, kDetailBottom = 23;
 
 // Entries listed in the area's .DIR file: its whole 147-byte records less the header,
-// never below 0; -1 when the file cannot be opened. Only the length is read, so a list
-// on a read-only disk counts too.
+// never below 0; -1 when the file cannot be opened. Only the length is read (after what
+// a crash left is put right), so a list on a read-only disk counts too.
 int64_t DirEntryCount(const bbs::AreaRecord& area) {
   int64_t entries = 0;
   return bbs::CountEntries(area, entries) == dos::kOk ? entries : -1;

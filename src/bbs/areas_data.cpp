@@ -40,14 +40,12 @@ bool ReadAreaRecord(int32_t record, AreaRecord& area, int* error) {
   }
   const int64_t at = static_cast<int64_t>(record) * static_cast<int64_t>(kAreaRecordSize);
   uint8_t bytes[kAreaRecordSize];
-  bool ok = false;
   size_t got = 0;
-  if (record >= 0 && dos::TryReadAt(file, at, bytes, sizeof bytes, &got) == dos::kOk) {
-    ok = got == sizeof bytes;
-  }
+  int e = record < 0 ? dos::kReadFault : dos::TryReadAt(file, at, bytes, sizeof bytes, &got);
   dos::Close(file);
-  if (!ok) {
-    if (error) *error = dos::kReadFault;
+  if (e == dos::kOk && got != sizeof bytes) e = dos::kReadFault;
+  if (e != dos::kOk) {
+    if (error) *error = e;
     return false;
   }
   area = DecodeAreaRecord(bytes);

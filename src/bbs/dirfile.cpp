@@ -22,6 +22,12 @@ int OpenDirFile(std::string_view dos_path, DirFile& dir) {
 }
 
 int OpenDirFileForReading(std::string_view dos_path, DirFile& dir) {
+  const int recovery = RecoverDirFile(dos_path);
+  // Refused a write (a read-only list or medium): it is shown as it is, marked.
+  if (recovery != dos::kOk && recovery != dos::kAccessDenied && recovery != dos::kWriteProtected) {
+    return recovery;
+  }
+  dir.unrecovered = recovery != dos::kOk;
   return OpenForReading(dos_path, dir.file);
 }
 
@@ -34,29 +40,38 @@ void CloseDirFile(DirFile& dir) {
   if (dir.file.is_open()) dos::Close(dir.file);
 }
 
+ListLock::ListLock(DirFile& dir) : dir_(dir) {
+  if (dir_.locks == 0) error_ = dos::LockFile(dir_.file);
+  if (error_ == dos::kOk) ++dir_.locks;
+}
+
+ListLock::~ListLock() {
+  if (error_ == dos::kOk && --dir_.locks == 0) dos::UnlockFile(dir_.file);
+}
+
 int32_t RecordCount(DirFile& dir) {
   return static_cast<int32_t>(dos::Size(dir.file) / static_cast<int64_t>(kFileEntrySize));
 }
 
-FileEntry ReadRecord(DirFile& dir, int32_t index) {
-  uint8_t bytes[kFileEntrySize] = {};
-  dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);
-  if (dos::Read(dir.file, bytes, sizeof bytes) != sizeof bytes) {
-    // A record past the end is a read fault, as the BBS's own record files would give.
-    dos::FatalDiskError(dos::kReadFault, dir.file.path);
-  }
-  return DecodeFileEntry(bytes);
+int ReadRecord(DirFile& dir, int32_t index, FileEntry& entry) {
+  std::vector<uint8_t> bytes;
+  int32_t got = 0;
+  if (int error = ReadRecordBytes(dir, index, 1, bytes, &got)) return error;
+  if (got != 1) return dos::kReadFault;
+  entry = DecodeFileEntry(bytes.data());
+  return dos::kOk;
 }
 
-int32_t ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes) {
+int ReadRecordBytes(DirFile& dir, int32_t first, int32_t count, std::vector<uint8_t>& bytes,
+                    int32_t* got) {
   bytes.resize(static_cast<size_t>(std::max(count, 0)) * kFileEntrySize);
-  size_t got = 0;
+  size_t read = 0;
   const int64_t at = static_cast<int64_t>(first) * kFileEntrySize;
-  if (int error = dos::TryReadAt(dir.file, at, bytes.data(), bytes.size(), &got)) {
-    dos::FatalDiskError(error, dir.file.path);
-  }
-  bytes.resize(got - got % kFileEntrySize);
-  return static_cast<int32_t>(got / kFileEntrySize);
+  const int error =
+      first < 0 ? dos::kReadFault : dos::TryReadAt(dir.file, at, bytes.data(), bytes.size(), &read);
+  bytes.resize(read - read % kFileEntrySize);
+  if (got) *got = static_cast<int32_t>(read / kFileEntrySize);
+  return error;
 }
 
 void StoreEntryCount(uint8_t* header, int64_t count) {
@@ -64,35 +79,46 @@ void StoreEntryCount(uint8_t* header, int64_t count) {
   dos::StoreLe16(header + kEntryCountOffset, Held16(count));
 }
 
-void WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
+int WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
+  ListLock lock(dir);
+  if (lock.error()) return lock.error();
   const auto bytes = EncodeFileEntry(entry);
-  dos::Seek(dir.file, static_cast<int64_t>(index) * kFileEntrySize);
-  dos::Write(dir.file, bytes.data(), bytes.size());
+  if (int e = dos::TrySeek(dir.file, static_cast<int64_t>(index) * kFileEntrySize)) return e;
+  size_t written = 0;
+  if (int e = dos::TryWrite(dir.file, bytes.data(), bytes.size(), &written)) return e;
+  return written == bytes.size() ? dos::kOk : dos::kWriteFault;
 }
 
-int32_t WriteHeader(DirFile& dir, const FileEntry& header) {
+int WriteHeader(DirFile& dir, const FileEntry& header) {
+  // The count is taken under the lock: an entry the BBS appended just before is counted.
+  ListLock lock(dir);
+  if (lock.error()) return lock.error();
   const int32_t count = RecordCount(dir) - 1;
-  if (count < 0) return 0;
+  if (count < 0) return dos::kOk;
   FileEntry counted = header;
   counted.Blocks = Held16(count);
-  WriteRecord(dir, 0, counted);
-  return count;
+  return WriteRecord(dir, 0, counted);
 }
 
-bool HeaderIsStale(DirFile& dir, const FileEntry& header) {
+bool HeaderIsStale(DirFile& dir, const FileEntry& header, int* error) {
   const int32_t count = RecordCount(dir) - 1;
   if (count < 0) return false;
   auto bytes = EncodeFileEntry(header);
   StoreEntryCount(bytes.data(), count);
-  return bytes != ReadRecord(dir, 0).raw;
+  FileEntry current;
+  if (int e = ReadRecord(dir, 0, current)) {
+    if (error) *error = e;
+    return false;
+  }
+  return bytes != current.raw;
 }
 
 int RefreshDirHeader(const AreaRecord& area, const FileEntry& header) {
   DirFile dir;
   if (int error = OpenDirFile(DirFilePath(area), dir); error != dos::kOk) return error;
-  WriteHeader(dir, header);
+  const int error = WriteHeader(dir, header);
   CloseDirFile(dir);
-  return dos::kOk;
+  return error;
 }
 
 }  // namespace bbs

@@ -8,9 +8,16 @@
 //   16  4 bytes  m, the number of runs of neighbouring records held
 //   20  m times  4 bytes first record number, 4 bytes count c, then the c records'
 //                original bytes (147 each)
-//   end 8 bytes  Check64 of every byte before it
+//   then 8 bytes Check64 of every byte before it
+//   and, only once a compaction's moved records are on the disk, a cut block:
+//        8 bytes  the length the list is cut to, 8 bytes  where the cut part ends (what
+//        lies past it the BBS appended: it moves down), 8 bytes  Check64 of those 16
 // A journal of any other length or check was cut off while it was written: the list had
-// not been touched yet, and the journal is deleted. The first form, "MVJRNL1", held m
+// not been touched yet, and the journal is deleted. Without a cut block the journal is
+// rolled back: its records are put back, and a fragment of a record past the length it
+// recorded (an append cut off in the middle: its journal holds no record) is cut away.
+// With one, the compaction is finished instead: what the BBS appended since went to the
+// shortened list and must stay there. The first form, "MVJRNL1", held m
 // single records (4 bytes number, 147 bytes) and ended in a 4-byte FNV-1a hash; a crash
 // under an earlier MORVEL may have left one, and it is rolled back the same way. Once the
 // list's new records are on the disk, the magic is overwritten with "MVJRNL-" and 1Ah
@@ -21,10 +28,26 @@
 #include <cstring>
 
 #include "bbs/dirfile.h"
+#include "bbs/dirfile_internal.h"
 #include "bbs/files.h"
 #include "dos/bytes.h"
 
 namespace bbs {
+namespace internal {
+
+int DeleteFlushed(std::string_view dos_path) {
+  if (int e = dos::Delete(dos_path)) return e;
+  return dos::FlushFolderOf(dos_path);
+}
+
+int WriteAt(dos::File& file, int64_t offset, const uint8_t* bytes, size_t n) {
+  if (int e = dos::TrySeek(file, offset)) return e;
+  size_t written = 0;
+  if (int e = dos::TryWrite(file, bytes, n, &written)) return e;
+  return written == n ? dos::kOk : dos::kWriteFault;
+}
+
+}  // namespace internal
 namespace {
 
 constexpr size_t kRecord = kFileEntrySize;
@@ -33,6 +56,10 @@ constexpr char kJournalMagicV1[8] = {'M', 'V', 'J', 'R', 'N', 'L', '1', '\x1A'};
 constexpr size_t kJournalHead = 20;
 constexpr size_t kRunHead = 8;
 constexpr size_t kV1Item = 4 + kRecord;
+constexpr size_t kCutBlock = 24;
+// Written over the magic of a journal whose list has all its new records on the disk: a
+// journal that reads so is deleted unread, whether or not its own deletion was saved.
+constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
 // Journal bytes gathered before a write; a longer run goes out straight from the image.
 constexpr size_t kStage = 64 * 1024;
 // How much is written before the disk is set to work on it.
@@ -110,18 +137,8 @@ bool Exists(std::string_view dos_path) {
   return dos::GetAttributes(dos_path, &attributes) == dos::kOk;
 }
 
-// Deletes a name and makes the deletion survive a power cut.
-int DeleteFlushed(std::string_view dos_path) {
-  if (int e = dos::Delete(dos_path)) return e;
-  return dos::FlushFolderOf(dos_path);
-}
-
-int WriteAt(dos::File& file, int64_t offset, const uint8_t* bytes, size_t n) {
-  if (int e = dos::TrySeek(file, offset)) return e;
-  size_t written = 0;
-  if (int e = dos::TryWrite(file, bytes, n, &written)) return e;
-  return written == n ? dos::kOk : dos::kWriteFault;
-}
+using internal::DeleteFlushed;
+using internal::WriteAt;
 
 // Writes n bytes at the file's position and sets the disk to work on them once a
 // megabyte has gathered (`unflushed` counts it across calls), so that the flush which
@@ -240,6 +257,8 @@ int WriteJournal(dos::File& file, int64_t list_length, const std::vector<uint8_t
 // A whole journal taken apart; false for one that was cut off or is not a journal.
 struct Journal {
   int64_t list_length = 0;
+  bool cut = false;  // a compaction with its moved records on the disk
+  int64_t cut_to = 0, cut_from = 0;
   std::vector<uint32_t> records;
   std::vector<uint8_t> image;  // record k's original bytes at k * kRecord
 
@@ -276,20 +295,35 @@ bool ParseJournal(const std::vector<uint8_t>& bytes, Journal& journal) {
       std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
     return false;
   }
-  const size_t end = bytes.size() - 8;
-  if (Check64Of(bytes.data(), end) != dos::Le64(&bytes[end])) return false;
+  // The runs are walked within the file's bytes first, to find where the check lies.
+  const size_t size = bytes.size();
   size_t at = kJournalHead;
   for (uint32_t m = dos::Le32(&bytes[16]); m > 0; --m) {
-    if (end - at < kRunHead) return false;
+    if (size - at < kRunHead) return false;
+    const uint64_t count = dos::Le32(&bytes[at + 4]);
+    at += kRunHead;
+    if (count * kRecord > size - at) return false;
+    at += count * kRecord;
+  }
+  if (size - at < 8 || Check64Of(bytes.data(), at) != dos::Le64(&bytes[at])) return false;
+  const size_t end = at;
+  // A cut block counts only whole, with its check: one torn while it was written leaves
+  // the journal as it was before it, to be rolled back.
+  const uint8_t* cut = &bytes[end + 8];
+  if (size - end == 8 + kCutBlock && Check64Of(cut, 16) == dos::Le64(cut + 16)) {
+    journal.cut = true;
+    journal.cut_to = static_cast<int64_t>(dos::Le64(cut));
+    journal.cut_from = static_cast<int64_t>(dos::Le64(cut + 8));
+  }
+  for (at = kJournalHead; at < end;) {
     const uint64_t first = dos::Le32(&bytes[at]);
     const uint64_t count = dos::Le32(&bytes[at + 4]);
     at += kRunHead;
-    if (count * kRecord > end - at) return false;
     for (uint64_t k = 0; k < count; ++k, at += kRecord) {
       if (!journal.Hold(first + k, &bytes[at])) return false;
     }
   }
-  return at == end;
+  return true;
 }
 
 int ReadWholeFile(std::string_view dos_path, std::vector<uint8_t>& bytes) {
@@ -304,8 +338,38 @@ int ReadWholeFile(std::string_view dos_path, std::vector<uint8_t>& bytes) {
 }
 
 // Puts the journal's records back into the list (only those that lie inside both the
-// length it recorded and the list as it is now: what the BBS appended since stays), flushes
-// the list, then deletes the journal.
+// length it recorded and the list as it is now: what the BBS appended since stays) and cuts
+// away a fragment past that length.
+int PutBack(dos::File& list, const Journal& journal) {
+  const int64_t size = dos::Size(list);
+  const int64_t end = std::min(journal.list_length, size);
+  std::vector<uint32_t> inside;
+  for (uint32_t r : journal.records) {
+    if (static_cast<int64_t>(r + 1) * static_cast<int64_t>(kRecord) <= end) inside.push_back(r);
+  }
+  if (int e = WriteRecordsOf(list, inside, [&](uint32_t r) { return &journal.image[r * kRecord]; }))
+    return e;
+  const int64_t fragment = size > journal.list_length ? (size - journal.list_length) % kRecord : 0;
+  if (fragment > 0) return dos::TryTruncate(list, size - fragment);
+  return dos::kOk;
+}
+
+// True when a compaction's cut is still to be made: the part to cut is there, holding
+// the old bytes it held (once cut, what the BBS appends there differs from them).
+bool CutPending(dos::File& list, const Journal& journal) {
+  if (dos::Size(list) < journal.cut_from) return false;
+  const int64_t to = std::min(journal.list_length, journal.cut_from);
+  for (int64_t at = journal.cut_to; at + static_cast<int64_t>(kRecord) <= to; at += kRecord) {
+    uint8_t now[kRecord];
+    size_t got = 0;
+    if (dos::TryReadAt(list, at, now, kRecord, &got) != dos::kOk || got != kRecord) return false;
+    if (std::memcmp(now, &journal.image[static_cast<size_t>(at)], kRecord) != 0) return false;
+  }
+  return true;
+}
+
+// Puts what a journal says right in the list, under the list's lock, flushes the list and
+// deletes the journal.
 int RollBack(std::string_view list_path, std::string_view journal_path) {
   std::vector<uint8_t> bytes;
   if (int e = ReadWholeFile(journal_path, bytes)) return e;
@@ -313,82 +377,30 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
   if (ParseJournal(bytes, journal)) {
     dos::File list;
     if (int e = dos::Open(list_path, list)) return e;
-    const int64_t end = std::min(journal.list_length, dos::Size(list));
-    std::vector<uint32_t> inside;
-    for (uint32_t r : journal.records) {
-      if (static_cast<int64_t>(r + 1) * static_cast<int64_t>(kRecord) <= end) inside.push_back(r);
+    int error = dos::LockFile(list);
+    if (error == dos::kOk && !journal.cut) error = PutBack(list, journal);
+    if (error == dos::kOk && journal.cut) {
+      // Once cut, only the header's count may be left to bring up to date.
+      const int64_t size = dos::Size(list);
+      error = CutPending(list, journal)
+                  ? internal::CutTail(list, journal.cut_to, journal.cut_from, nullptr)
+                  : internal::CutTail(list, size, size, nullptr);
     }
-    int error = WriteRecordsOf(list, inside,
-                               [&](uint32_t r) { return &journal.image[r * kRecord]; });
     if (error == dos::kOk) error = dos::TryFlush(list);
     dos::Close(list);
     if (error) return error;
   }
-  return DeleteFlushed(journal_path);
-}
-
-// What the rebuild carries from the old list into the new one.
-struct RebuildCopy {
-  dos::File& old_list;
-  dos::File& new_list;
-  const std::function<bool(int32_t, const FileEntry&)>& keep;
-  const std::function<void(int32_t)>& progress;
-  RebuildResult result;
-  int32_t read = 1;  // records of the old list read so far (the header is read first)
-  std::vector<uint8_t> chunk;
-
-  // Reads the old list's records from `read` up to `end` and writes those to keep after
-  // what the new list holds; with `filter` false every one is kept (carried over).
-  int CopyUpTo(int32_t end, bool filter) {
-    while (read < end) {
-      const int32_t want = std::min(kChunkRecords, end - read);
-      chunk.resize(static_cast<size_t>(want) * kRecord);
-      size_t got = 0;
-      if (int e = dos::TryReadAt(old_list, int64_t{read} * int64_t{kRecord}, chunk.data(),
-                                 chunk.size(), &got)) {
-        return e;
-      }
-      if (got < chunk.size()) return dos::kReadFault;
-      size_t kept = 0;
-      for (int32_t i = 0; i < want; ++i) {
-        const uint8_t* record = &chunk[static_cast<size_t>(i) * kRecord];
-        const bool keep_it = !filter || keep(read + i, DecodeFileEntry(record));
-        if (keep_it) std::memmove(&chunk[kept++ * kRecord], record, kRecord);
-        if (filter) (keep_it ? result.kept : result.dropped) += 1;
-        if (!filter) result.carried += 1;
-        if (filter && progress) progress(read + i);
-      }
-      size_t written = 0;
-      if (int e = dos::TryWrite(new_list, chunk.data(), kept * kRecord, &written)) return e;
-      if (written != kept * kRecord) return dos::kWriteFault;
-      read += want;
-    }
-    return dos::kOk;
-  }
-};
-
-// The rebuild's work between the open old list and the created new one; the new list is
-// flushed and every record the BBS appended to the old one is in it when this returns 0.
-int WriteRebuilt(dos::File& old_list, dos::File& new_list, RebuildCopy& copy) {
-  if (int e = dos::CopyPermissions(old_list, new_list)) return e;
-  std::array<uint8_t, kRecord> header{};
-  size_t got = 0;
-  if (int e = dos::TryReadAt(old_list, 0, header.data(), kRecord, &got)) return e;
-  if (got < kRecord) return dos::kReadFault;
-  if (int e = WriteAt(new_list, 0, header.data(), kRecord)) return e;
-  const auto whole_records = [&] {
-    return static_cast<int32_t>(dos::Size(old_list) / static_cast<int64_t>(kRecord));
-  };
-  if (int e = copy.CopyUpTo(whole_records(), true)) return e;
-  // Appends that came while the list was read, then while the new one was flushed: the
-  // last look at the old list's length is taken just before it is replaced.
-  for (;;) {
-    if (int e = copy.CopyUpTo(whole_records(), false)) return e;
-    StoreEntryCount(header.data(), copy.result.kept + copy.result.carried);
-    if (int e = WriteAt(new_list, 0, header.data(), kRecord)) return e;
-    if (int e = dos::TryFlush(new_list)) return e;
-    if (whole_records() == copy.read) return dos::kOk;
-  }
+  const int error = DeleteFlushed(journal_path);
+  if (error == dos::kOk || journal.records.empty()) return error;
+  // One that cannot be deleted (a folder that may be written to but not deleted from)
+  // must never be put back again over what is changed later: it is marked ended.
+  dos::File file;
+  if (dos::Open(journal_path, file) != dos::kOk) return error;
+  int marked = WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded),
+                       sizeof kJournalEnded);
+  if (marked == dos::kOk) marked = dos::TryFlushData(file);
+  dos::Close(file);
+  return marked == dos::kOk ? dos::kOk : error;
 }
 
 }  // namespace
@@ -403,54 +415,8 @@ std::string DirBackupPath(std::string_view dos_path) {
   return WithExtension(dos_path, "BAK");
 }
 
-int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error) {
-  const int32_t index = RecordCount(dir);
-  const auto bytes = EncodeFileEntry(entry);
-  int e = WriteAt(dir.file, int64_t{index} * int64_t{kRecord}, bytes.data(), bytes.size());
-  if (e == dos::kOk) e = dos::TryFlush(dir.file);
-  if (error) *error = e;
-  return e == dos::kOk ? index : -1;
-}
+namespace internal {
 
-RebuildResult RebuildDirFile(std::string_view dos_path,
-                             const std::function<bool(int32_t, const FileEntry&)>& keep,
-                             const std::function<void(int32_t)>& progress) {
-  RebuildResult failed;
-  DirFile old_list;
-  if ((failed.error = OpenDirFile(dos_path, old_list))) return failed;
-  if (RecordCount(old_list) == 0) {
-    // No header, nothing to keep or drop: the file is left as it is.
-    CloseDirFile(old_list);
-    return {};
-  }
-  const std::string new_path = DirRebuildPath(old_list.file.path);
-  dos::File new_list;
-  if ((failed.error = dos::Create(new_path, new_list))) {
-    CloseDirFile(old_list);
-    return failed;
-  }
-  RebuildCopy copy{old_list.file, new_list, keep, progress, {}, 1, {}};
-  int error = WriteRebuilt(old_list.file, new_list, copy);
-  dos::Close(new_list);
-  if (error == dos::kOk) error = dos::Replace(new_path, old_list.file.path);
-  CloseDirFile(old_list);
-  if (error) {
-    // The list was never touched; the half-made new one goes.
-    DeleteFlushed(new_path);
-    failed.error = error;
-    return failed;
-  }
-  return copy.result;
-}
-
-namespace {
-
-// Written over the magic of a journal whose list has all its new records on the disk: a
-// journal that reads so is deleted unread, whether or not its own deletion was saved.
-constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
-
-// Writes the journal of `records` of the image whole and flushed, its name saved in its
-// folder, and leaves it open. On failure nothing is left behind.
 int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
                      const std::vector<uint32_t>& records, PendingJournal& pending) {
   if (int e = dos::Create(pending.path, pending.file)) return e;
@@ -465,8 +431,6 @@ int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
   return dos::kOk;
 }
 
-// Marks the journal ended once the list's new records are on the disk, then deletes it.
-// Should the mark not be saved, the journal's deletion is (with a flush of its folder).
 int EndJournal(PendingJournal& pending) {
   size_t written = 0;
   int error = dos::TrySeek(pending.file, 0);
@@ -482,14 +446,78 @@ int EndJournal(PendingJournal& pending) {
   return dos::kOk;
 }
 
-// Once the journal is written: the changed records, their flush, the journal's end.
+int DropJournal(PendingJournal& pending) {
+  dos::Close(pending.file);
+  dos::DeleteInBackground(pending.path);
+  return dos::kOk;
+}
+
+int CommitCut(PendingJournal& pending, int64_t cut_to, int64_t cut_from) {
+  uint8_t block[kCutBlock];
+  dos::StoreLe64(block, static_cast<uint64_t>(cut_to));
+  dos::StoreLe64(block + 8, static_cast<uint64_t>(cut_from));
+  dos::StoreLe64(block + 16, Check64Of(block, 16));
+  const int64_t end = dos::Size(pending.file);
+  if (int e = WriteAt(pending.file, end, block, sizeof block)) return e;
+  return dos::TryFlushData(pending.file);
+}
+
+int CutTail(dos::File& list, int64_t cut_to, int64_t cut_from, int32_t* carried) {
+  // Whole records past the cut are the BBS's appends: they move down, as many as come
+  // while they are moved, and the list is cut after the last.
+  int64_t moved = 0;
+  std::vector<uint8_t> chunk;
+  for (;;) {
+    const int64_t past = (dos::Size(list) - cut_from) / static_cast<int64_t>(kRecord) *
+                         static_cast<int64_t>(kRecord);
+    if (past <= moved) break;
+    chunk.resize(static_cast<size_t>(past - moved));
+    size_t got = 0;
+    if (int e = dos::TryReadAt(list, cut_from + moved, chunk.data(), chunk.size(), &got)) return e;
+    if (got != chunk.size()) return dos::kReadFault;
+    if (int e = WriteAt(list, cut_to + moved, chunk.data(), chunk.size())) return e;
+    moved = past;
+  }
+  if (int e = dos::TryTruncate(list, cut_to + moved)) return e;
+  if (carried) *carried = static_cast<int32_t>(moved / static_cast<int64_t>(kRecord));
+  // The header counts what the list now holds.
+  uint8_t header[kRecord];
+  size_t got = 0;
+  if (int e = dos::TryReadAt(list, 0, header, kRecord, &got)) return e;
+  if (got != kRecord) return dos::kOk;
+  StoreEntryCount(header, (cut_to + moved) / static_cast<int64_t>(kRecord) - 1);
+  if (int e = WriteAt(list, 0, header, kRecord)) return e;
+  return dos::TryFlushData(list);
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::EndJournal;
+
+// Once the journal is written: a last look under the lock at what was read to decide the
+// write (kListChanged, nothing written, when another program changed it meanwhile), the
+// changed records, their flush, the journal's end.
 int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8_t>& old_bytes,
                   const std::vector<const uint8_t*>& new_records,
                   const std::vector<uint32_t>& changed) {
   if (pending.writer.joinable()) pending.writer.join();
   // A journal that could not be written left nothing behind, and the list was not touched.
   if (pending.error) return pending.error;
-  int error = WriteRecordsOf(dir.file, changed, [&](uint32_t k) { return new_records[k]; });
+  ListLock lock(dir);
+  int error = lock.error();
+  if (error == dos::kOk) {
+    std::vector<uint8_t> now;
+    error = ReadRecordBytes(dir, 0, static_cast<int32_t>(old_bytes.size() / kRecord), now, nullptr);
+    if (error == dos::kOk && now != old_bytes) error = kListChanged;
+  }
+  if (error != dos::kOk) {
+    dos::Close(pending.file);
+    DeleteFlushed(pending.path);
+    return error;
+  }
+  error = WriteRecordsOf(dir.file, changed, [&](uint32_t k) { return new_records[k]; });
   if (error == dos::kOk) error = dos::TryFlushData(dir.file);
   if (error == dos::kOk) error = EndJournal(pending);
   if (error == dos::kOk) return dos::kOk;
@@ -529,7 +557,7 @@ int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
   if (changed.empty()) return dos::kOk;
   PendingJournal pending;
   pending.path = DirJournalPath(dir.file.path);
-  pending.error = WriteJournalFile(dos::Size(dir.file), old_bytes, changed, pending);
+  pending.error = internal::WriteJournalFile(dos::Size(dir.file), old_bytes, changed, pending);
   return FinishJournal(dir, pending, old_bytes, new_records, changed);
 }
 
@@ -541,7 +569,7 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
   pending.writer = std::jthread([&pending, &old_bytes, list_length] {
     std::vector<uint32_t> every(old_bytes.size() / kRecord);
     for (size_t k = 0; k < every.size(); ++k) every[k] = static_cast<uint32_t>(k);
-    pending.error = WriteJournalFile(list_length, old_bytes, every, pending);
+    pending.error = internal::WriteJournalFile(list_length, old_bytes, every, pending);
   });
 }
 
@@ -550,46 +578,6 @@ int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<const uint8_t*>& new_records,
                          const std::vector<uint32_t>& changed) {
   return FinishJournal(dir, pending, old_bytes, new_records, changed);
-}
-
-AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
-                           const FileEntry& header) {
-  AppendResult result;
-  for (const FileEntry& entry : entries) {
-    const int32_t at = AppendRecord(dir, entry, &result.error);
-    if (at < 0) break;
-    if (result.first < 0) result.first = at;
-    ++result.appended;
-  }
-  if (RecordCount(dir) > 0) {
-    FileEntry counted = header;
-    counted.Blocks = Held16(RecordCount(dir) - 1);
-    const auto bytes = EncodeFileEntry(counted);
-    if (int e = WriteAt(dir.file, 0, bytes.data(), bytes.size()); e && !result.error) {
-      result.error = e;
-    }
-  }
-  return result;
-}
-
-int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change) {
-  if (index < 1 || index >= RecordCount(dir)) return dos::kReadFault;
-  uint8_t bytes[kRecord];
-  size_t got = 0;
-  const int64_t at = int64_t{index} * int64_t{kRecord};
-  if (int e = dos::TryReadAt(dir.file, at, bytes, kRecord, &got)) return e;
-  if (got != kRecord) return dos::kReadFault;
-  FileEntry entry = DecodeFileEntry(bytes);
-  change(entry);
-  const auto out = EncodeFileEntry(entry);
-  if (int e = WriteAt(dir.file, at, out.data(), out.size())) return e;
-  return dos::TryFlushData(dir.file);
-}
-
-RebuildResult CompactDirFile(std::string_view dos_path,
-                             const std::function<bool(int32_t, const FileEntry&)>& keep,
-                             const std::function<void(int32_t)>& progress) {
-  return RebuildDirFile(dos_path, keep, progress);
 }
 
 int RecoverDirFile(std::string_view dos_path) {

@@ -34,6 +34,11 @@ int64_t FileSizeOf(std::string_view dos_path) {
   return size;
 }
 
+std::string CopyScratchPath(std::string_view target) {
+  const size_t name = target.find_last_of("\\:") + 1;  // npos + 1 == 0
+  return std::string(target.substr(0, name)) + kCopyScratch;
+}
+
 int CopyFile(std::string_view source, std::string_view target, bool replace) {
   // The same file under two spellings (case, "..", a trailing dot, a second link) would
   // be emptied by creating the target, so it is refused by identity, not by text.
@@ -41,8 +46,9 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
   if (!replace && FileExists(target)) return 5;
   dos::File in;
   if (OpenForReading(source, in) != dos::kOk) return 2;
+  const std::string scratch = CopyScratchPath(target);
   dos::File out;
-  if (dos::Create(target, out) != dos::kOk) {
+  if (dos::Create(scratch, out) != dos::kOk) {
     dos::Close(in);
     return 3;
   }
@@ -56,15 +62,23 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
     }
     if (copied < kCopyBlock) break;
   }
-  // A copy is only reported done once it is on the disk, name included: callers delete
-  // the source next.
-  if (result == 0 && (dos::TryFlush(out) != dos::kOk || dos::FlushFolderOf(target) != dos::kOk)) {
-    result = 4;
-  }
+  // A copy takes its name only once its bytes are on the disk: callers delete the source
+  // next.
+  if (result == 0 && dos::TryFlush(out) != dos::kOk) result = 4;
   dos::Close(in);
   dos::Close(out);
+  if (result == 0) {
+    // Rename never goes over a file, not even one that appeared since the look above.
+    const int error = replace ? dos::Replace(scratch, target) : dos::Rename(scratch, target);
+    if (error == dos::kAccessDenied || error == dos::kFileExists) {
+      result = replace ? 3 : 5;
+    } else if (error != dos::kOk) {
+      result = 4;
+    }
+  }
+  if (result == 0 && dos::FlushFolderOf(target) != dos::kOk) result = 4;
   // A partial copy would pass for the file; it goes, and the source stays.
-  if (result != 0) dos::Delete(target);
+  if (result != 0) dos::Delete(scratch);
   return result;
 }
 

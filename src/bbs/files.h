@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dos/dos.h"
@@ -15,9 +16,18 @@ bool FileExists(std::string_view dos_path);
 int64_t FileSizeOf(std::string_view dos_path);
 // 0 copied; 1 source and target are the same file (however spelled: device and inode);
 // 2 source cannot be opened; 3 target cannot be created; 4 read or write failed (disk
-// full; a partial target is deleted); 5 the target name holds another file already (only
-// when `replace` is false). The target is flushed to disk before 0 is reported.
+// full); 5 the target name holds another file already (only when `replace` is false).
+// The copy is written under a scratch name beside the target (CopyScratchPath), flushed,
+// and only then given the target's name: when that name is free (never over a file that
+// appeared meanwhile), or in one step over the file there when `replace` says so. A
+// failure or a kill leaves nothing under the target's name that was not there, and a
+// file that was there untouched; the scratch goes (or the start-up sweep takes it).
 int CopyFile(std::string_view source, std::string_view target, bool replace = false);
+// The scratch name of a copy to `target`: MORVEL.CP$ in the target's folder.
+std::string CopyScratchPath(std::string_view target);
+constexpr const char* kCopyScratch = "MORVEL.CP$";
+// The new FILES.BBS while it is written, beside the old one.
+constexpr const char* kFilesBbsScratch = "FILESBBS.$$$";
 // Opens a file the program only reads (STATUS.DAT, FBOARDS.DAT, a file to size or copy) in
 // the shared read/write mode, and for reading alone when that is refused with 5 (a
 // read-only file) or 19 (a read-only medium, a CD-ROM). Returns a DOS error.

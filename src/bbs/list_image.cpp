@@ -18,10 +18,11 @@ bool IsBlankAreaRecord(const AreaRecord& area) {
 }
 
 int CountEntries(const AreaRecord& area, int64_t& entries) {
-  dos::File file;
-  if (int error = OpenForReading(DirFilePath(area), file); error != dos::kOk) return error;
-  entries = EntriesOf(dos::Size(file) / static_cast<int64_t>(kFileEntrySize));
-  dos::Close(file);
+  // Opened as for browsing, so that what a crash left half done is put right first.
+  DirFile dir;
+  if (int error = OpenDirFileForReading(DirFilePath(area), dir); error != dos::kOk) return error;
+  entries = EntriesOf(RecordCount(dir));
+  CloseDirFile(dir);
   return dos::kOk;
 }
 
@@ -30,9 +31,9 @@ int OpenDirForRun(const AreaRecord& area, bool dry_run, DirFile& dir) {
   return dry_run ? OpenDirFileForReading(path, dir) : OpenDirFile(path, dir);
 }
 
-std::vector<uint8_t> ReadDirImage(DirFile& dir) {
+std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error) {
   std::vector<uint8_t> image;
-  ReadRecordBytes(dir, 0, RecordCount(dir), image);
+  *error = ReadRecordBytes(dir, 0, RecordCount(dir), image, nullptr);
   return image;
 }
 

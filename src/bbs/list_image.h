@@ -23,8 +23,9 @@ inline int64_t EntriesOf(int64_t records) {
   return records > 1 ? records - 1 : 0;
 }
 
-// The entries of the area's .DIR file from its length alone (so a list on a read-only disk
-// counts too): the DOS error of the open, 0 with `entries` set.
+// The entries of the area's .DIR file from its length, once what a crash left half done is put
+// right (a list on a read-only disk counts too, as it stands): the DOS error of the open, 0
+// with `entries` set.
 int CountEntries(const AreaRecord& area, int64_t& entries);
 
 // Opens the area's .DIR for an operation: read/write (shared, as the BBS has it) for a run
@@ -32,8 +33,9 @@ int CountEntries(const AreaRecord& area, int64_t& entries);
 int OpenDirForRun(const AreaRecord& area, bool dry_run, DirFile& dir);
 
 // The whole records of an open .DIR file, header included, as one block of bytes (a
-// trailing partial record is left out).
-std::vector<uint8_t> ReadDirImage(DirFile& dir);
+// trailing partial record is left out). *error is the DOS error of a read that failed (the
+// image then holds only the records before it, and is not the list).
+std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error);
 
 inline int32_t ImageRecords(const std::vector<uint8_t>& image) {
   return static_cast<int32_t>(image.size() / kFileEntrySize);

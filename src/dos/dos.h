@@ -32,6 +32,7 @@ enum Error : int {
   kWriteProtected = 19,
   kWriteFault = 29,
   kReadFault = 30,
+  kLockViolation = 33,  // another program holds a lock on the file past the wait
   kDiskFull = 39,
   kFileExists = 80,
 };
@@ -133,6 +134,9 @@ int64_t Tell(File& file);
 int64_t Size(File& file);
 // Cuts the file at the current position.
 void Truncate(File& file);
+// Cuts (or extends) the file to `length` bytes, reporting instead of stopping; passes a
+// truncate injection point.
+int TryTruncate(File& file, int64_t length);
 // Pushes the file's data to the disk (fsync); a failure is a fatal disk error.
 void Flush(File& file);
 // The same, reporting: 29 when the data may not have reached the disk (39 for a full
@@ -184,6 +188,23 @@ bool SameFile(std::string_view a, std::string_view b);
 // Modification time of a file as a packed DOS date (high word) and time (low word), in
 // local time; times before 1980 give 01/01/1980 00:00.
 int GetFileTime(std::string_view dos_path, uint32_t* packed);
+
+// A file grown past the host's size limit (ulimit -f) would end the program by SIGXFSZ,
+// with no line and nothing put right; ignored, the write fails with EFBIG instead, which
+// the layer reports as a full disk. Called once at the start of a run.
+void IgnoreFileSizeSignal();
+
+// ---- Locks -------------------------------------------------------------------------
+// A write lock over the whole file for this open of it: an open file description lock
+// (F_OFD_SETLK), which a second MORVEL takes too and to which a DOS emulator maps DOS
+// region locks, so that both wait for each other instead of interleaving. Another program
+// holding a lock is waited for up to the lock wait; past it the answer is 33 (lock
+// violation), nothing locked. The lock goes with the open file: Close, or the end of the
+// process however it ends, releases it. Unlocking a file not locked does nothing.
+int LockFile(File& file);
+void UnlockFile(File& file);
+// How long LockFile waits (5 seconds unless set: tests shorten it).
+void SetLockWait(int milliseconds);
 
 // ---- Directory search ---------------------------------------------------------------
 struct SearchRec {

@@ -36,7 +36,9 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EINVAL, 87},
     {EROFS, kWriteProtected},
     {EIO, kWriteFault},
-    {EFBIG, kWriteFault},
+    // A file grown past the host's size limit (SIGXFSZ is ignored, so the write fails):
+    // as far as the sysop is concerned the space is used up.
+    {EFBIG, kDiskFull},
     {ENOSPC, kDiskFull},
     {EDQUOT, kDiskFull},
 };
@@ -62,6 +64,7 @@ constexpr ErrorName kErrorNames[] = {
     {25, "seek error"},
     {kWriteFault, "write fault"},
     {kReadFault, "read fault"},
+    {kLockViolation, "the list is in use by another program"},
     {kGeneralFailure, "general failure"},
     {kDiskFull, "disk full"},
     {kFileExists, "file exists"},

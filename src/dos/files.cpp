@@ -271,6 +271,11 @@ void Truncate(File& file) {
   if (::ftruncate(file.fd, at) != 0) FatalDiskError(IoError(errno, true), file.path);
 }
 
+int TryTruncate(File& file, int64_t length) {
+  if (int e = FaultPoint(FaultOp::kTruncate)) return e;
+  return ::ftruncate(file.fd, length) != 0 ? IoError(errno, true) : kOk;
+}
+
 void Flush(File& file) {
   if (int e = TryFlush(file)) FatalDiskError(e, file.path);
 }

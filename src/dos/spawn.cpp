@@ -72,6 +72,7 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& folder, boo
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGXFSZ);  // ignored by MORVEL itself (IgnoreFileSizeSignal)
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);

@@ -12,6 +12,7 @@
 #include "bbs/list_image.h"
 #include "bbs/state.h"
 #include "filelist/sort.h"
+#include "fileops/data_screens.h"
 #include "fileops/screen_state.h"
 #include "tui/field.h"
 #include "tui/key_help.h"
@@ -339,7 +340,8 @@ SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::
     if (saved_entry) saved_entry(result.saved);
     std::vector<uint8_t> own;
     bbs::FileEntry list_header;
-    if (!header && bbs::ReadRecordBytes(dir, 0, 1, own) == 1) {
+    int32_t got = 0;
+    if (!header && bbs::ReadRecordBytes(dir, 0, 1, own, &got) == dos::kOk && got == 1) {
       list_header = bbs::DecodeFileEntry(own.data());
     }
     result.error = bbs::AppendRecords(dir, {}, header ? *header : list_header).error;
@@ -367,8 +369,8 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
     NotFound(dir_path, 0, 13, 11, 0);
     return;
   }
-  bbs::WriteHeader(dir, fileops::WorkingRecord);
-  const bbs::FileEntry original = bbs::ReadRecord(dir, index);
+  fileops::WriteWorkingHeader(dir);
+  const bbs::FileEntry original = fileops::ReadRecord(dir, index);
   fileops::WorkingRecord = original;
   bbs::CloseDirFile(dir);
 

@@ -91,13 +91,20 @@ void LoadFileList(const bbs::AreaRef& area) {
     ShowLoadFailure(error);
     return;
   }
+  if (dir.unrecovered) {
+    // A crash's half-written list on a medium that cannot be written: shown as it is.
+    tui::WriteCentred(16, 14, 1, "Cut off by a crash; read-only, so not put right");
+  }
   const bbs::FolderSizes sizes = bbs::ReadFolderSizes(bbs::EnsureDirectory(record.DownloadPath));
   const int32_t entries = static_cast<int32_t>(bbs::EntriesOf(bbs::RecordCount(dir)));
   FileList.reserve(entries);
   std::vector<uint8_t> chunk;
   for (int32_t done = 0; done < entries;) {
     const int32_t want = std::min<int32_t>(kChunkRecords, entries - done);
-    const int32_t got = bbs::ReadRecordBytes(dir, 1 + done, want, chunk);
+    int32_t got = 0;
+    if (int error = bbs::ReadRecordBytes(dir, 1 + done, want, chunk, &got)) {
+      dos::FatalDiskError(error, dir.file.path);
+    }
     for (int32_t i = 0; i < got; ++i) {
       const bbs::FileEntry entry = bbs::DecodeFileEntry(&chunk[i * bbs::kFileEntrySize]);
       FileList.push_back(FileListRow(entry, bbs::SizeOfEntry(sizes, entry.FileName)));

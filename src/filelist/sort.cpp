@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "bbs/area_walk.h"
@@ -107,18 +108,24 @@ std::string ShownDirPath(const bbs::AreaRecord& area) {
   return area.DownloadPath + area.DirFileName + ".DIR";
 }
 
-// Sorts records 1..n of the open file; a header count that disagrees with the records
-// present is corrected, and the file's length is never changed. A dry run only counts.
-void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome) {
+// Sorts records 1..n of the open file once; a header count that disagrees with the
+// records present is corrected, and the file's length is never changed. A dry run only
+// counts. Returns bbs::kListChanged when the BBS changed a record between the read and the
+// write (nothing was written then).
+int SortOnce(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome) {
   const int32_t records = bbs::RecordCount(dir);
   const auto n = static_cast<int32_t>(bbs::EntriesOf(records));
   std::vector<uint8_t> old_bytes;
-  bbs::ReadRecordBytes(dir, 0, records, old_bytes);
+  if (int error = bbs::ReadRecordBytes(dir, 0, records, old_bytes, nullptr)) {
+    outcome.error = error;
+    return 0;
+  }
   // Through the journal: a crash, a kill or a hang-up in the middle leaves the list as it
   // was, to be put back whole by whoever opens it next. When the records will move, the
   // journal is written while the method works out how.
   bbs::PendingJournal journal;
   SortHooks hooks;
+  int write_error = 0;
   hooks.before_moves = [&] {
     if (!request.dry_run) bbs::BeginJournaledWrite(dir, old_bytes, journal);
   };
@@ -137,13 +144,9 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
     outcome.moved = static_cast<int32_t>(changed.size()) - (outcome.header_fixed ? 1 : 0);
     if (request.dry_run) return;
     // Records already in order journal only what changes (a header to correct, if any).
-    const int error =
-        journal.started ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
-                        : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
-    if (error) {
-      outcome.error = error;
-      outcome.write_failed = true;
-    }
+    write_error = journal.started
+                      ? bbs::FinishJournaledWrite(dir, journal, old_bytes, new_records, changed)
+                      : bbs::WriteRecordsJournaled(dir, old_bytes, new_records, changed);
   };
   const SortRun run =
       SortRecords(old_bytes.data() + kRecord, n, request.key, request.descending, hooks);
@@ -151,6 +154,40 @@ void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& ou
   outcome.method = run.method;
   outcome.exchanges = run.exchanges;
   outcome.insertions = run.insertions;
+  return write_error;
+}
+
+// The sort, redone on what the list holds now when the BBS changed a record meanwhile; the
+// last try holds the list's lock from the read on, so a BBS that locks cannot change it
+// again. A list that still changed (a BBS that does not lock, writing all the time) is
+// reported as in use.
+void SortOpenFile(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome) {
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    std::optional<bbs::ListLock> hold;
+    if (attempt == kTries && !request.dry_run) {
+      hold.emplace(dir);
+      if (hold->error()) {
+        outcome.error = hold->error();
+        return;
+      }
+    }
+    const bool missing = outcome.missing;
+    outcome = SortOutcome{};
+    outcome.missing = missing;
+    const int error = SortOnce(dir, request, outcome);
+    if (error == 0 || outcome.error != 0) return;
+    if (error != bbs::kListChanged) {
+      // The list is as it was; the caller decides what the sysop is told.
+      outcome.error = error;
+      outcome.write_failed = true;
+      return;
+    }
+    if (attempt == kTries) {
+      outcome.error = dos::kLockViolation;
+      return;
+    }
+  }
 }
 
 // The spinner as the record-by-record method would leave it.
@@ -182,7 +219,11 @@ SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request
       outcome.create_failed = true;
       return outcome;
     }
-    bbs::WriteRecord(dir, 0, bbs::BlankFileEntry());
+    if (int error = bbs::WriteRecord(dir, 0, bbs::BlankFileEntry())) {
+      outcome.error = error;
+      bbs::CloseDirFile(dir);
+      return outcome;
+    }
   }
   SortOpenFile(dir, request, outcome);
   bbs::CloseDirFile(dir);

@@ -46,10 +46,28 @@ void FboardsUnreadable(int error) {
 }
 
 void RefreshDirHeader(const bbs::AreaRecord& area) {
-  if (int error = bbs::RefreshDirHeader(area, WorkingRecord); error != dos::kOk) {
+  bbs::DirFile dir;
+  if (int error = bbs::OpenDirFile(bbs::DirFilePath(area), dir); error != dos::kOk) {
     tui::WriteCentred(13, 11, 1,
                       "Error reading " + bbs::DirFilePath(area) + " - " + std::to_string(error));
+    return;
   }
+  fileops::WriteWorkingHeader(dir);
+  bbs::CloseDirFile(dir);
+}
+
+bbs::FileEntry ReadRecord(bbs::DirFile& dir, int32_t index) {
+  bbs::FileEntry entry;
+  if (int error = bbs::ReadRecord(dir, index, entry)) dos::FatalDiskError(error, dir.file.path);
+  return entry;
+}
+
+void WriteRecord(bbs::DirFile& dir, int32_t index, const bbs::FileEntry& entry) {
+  if (int error = bbs::WriteRecord(dir, index, entry)) dos::FatalDiskError(error, dir.file.path);
+}
+
+void WriteWorkingHeader(bbs::DirFile& dir) {
+  if (int error = bbs::WriteHeader(dir, WorkingRecord)) dos::FatalDiskError(error, dir.file.path);
 }
 
 }  // namespace fileops

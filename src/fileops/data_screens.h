@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/dirfile.h"
 #include "bbs/records.h"
 
 namespace fileops {
@@ -34,8 +35,15 @@ void LoadAreaTable();
 [[noreturn]] void FboardsUnreadable(int error);
 
 // Refreshes the header's entry count of the area's .DIR file, writing the working record
-// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error reading " +
-// path + " - " + error on row 13.
+// (fileops/screen_state.h) as the header; when the file cannot be opened, shows "Error
+// reading " + path + " - " + error on row 13; a failed write is a fatal disk error.
 void RefreshDirHeader(const bbs::AreaRecord& area);
+
+// The record procedures of `bbs` for a screen that has no better answer to a disk error
+// than the one-line report and the end of the run (dos::FatalDiskError).
+bbs::FileEntry ReadRecord(bbs::DirFile& dir, int32_t index);
+void WriteRecord(bbs::DirFile& dir, int32_t index, const bbs::FileEntry& entry);
+// The header refresh with the working record (fileops/screen_state.h) as the header.
+void WriteWorkingHeader(bbs::DirFile& dir);
 
 }  // namespace fileops

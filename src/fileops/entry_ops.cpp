@@ -43,8 +43,12 @@ ReadEntries ReadRequested(const bbs::AreaRecord& area, const OpsRequest& request
     read.entries = FailedEntries(request, read.error);
     return read;
   }
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &read.error);
   bbs::CloseDirFile(dir);
+  if (read.error != dos::kOk) {
+    read.entries = FailedEntries(request, read.error);
+    return read;
+  }
   if (bbs::ImageRecords(image) > 0) read.header = bbs::ImageEntry(image, 0);
   for (int32_t record : request.records) {
     EntryResult r;
@@ -331,7 +335,10 @@ OpsResult TransferEntriesCore(const bbs::AreaRecord& source, const bbs::AreaReco
       return result;
     }
     std::vector<uint8_t> header;
-    if (bbs::ReadRecordBytes(dir, 0, 1, header) == 1) target_header = bbs::ImageEntry(header, 0);
+    int32_t got = 0;
+    if (bbs::ReadRecordBytes(dir, 0, 1, header, &got) == dos::kOk && got == 1) {
+      target_header = bbs::ImageEntry(header, 0);
+    }
     bbs::CloseDirFile(dir);
   }
   if (!Start(source, request, result)) return result;

@@ -1,6 +1,8 @@
 // FILES.BBS read into an index once, the import of descriptions and the safe export.
 #include "fileops/files_bbs.h"
 
+#include <unordered_map>
+
 #include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
@@ -43,21 +45,48 @@ int ReadWholeFile(const std::string& path, std::string& text) {
 // On failure the scratch file is removed and the old file is untouched.
 int WriteFileSafely(const std::string& folder, const std::string& path, const std::string& text) {
   const std::string scratch = folder + kFilesBbsScratch;
+  // One left by a crash (or made read-only by an older MORVEL) would refuse every export.
+  if (uint8_t attributes = 0; dos::GetAttributes(scratch, &attributes) == dos::kOk) {
+    dos::SetAttributes(scratch, dos::kArchive);
+    dos::Delete(scratch);
+  }
   dos::File file;
   if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
-  int error = dos::kOk;
-  // The new FILES.BBS keeps who may read and write the old one.
-  if (dos::File old; bbs::OpenForReading(path, old) == dos::kOk) {
-    error = dos::CopyPermissions(old, file);
-    dos::Close(old);
-  }
   size_t written = 0;
-  if (error == dos::kOk) error = dos::TryWrite(file, text.data(), text.size(), &written);
+  int error = dos::TryWrite(file, text.data(), text.size(), &written);
   if (error == dos::kOk) error = dos::TryFlush(file);
   dos::Close(file);
+  // The old file stays open to lend its permissions once the new one has its name: given
+  // them before, a read-only scratch could be neither renamed nor deleted.
+  dos::File old;
+  const bool had_old = bbs::OpenForReading(path, old) == dos::kOk;
   if (error == dos::kOk) error = dos::Replace(scratch, path);
   if (error != dos::kOk) dos::Delete(scratch);
+  if (error == dos::kOk && had_old) {
+    // The new FILES.BBS keeps who may read and write the old one.
+    if (dos::File now; bbs::OpenForReading(path, now) == dos::kOk) {
+      error = dos::CopyPermissions(old, now);
+      dos::Close(now);
+    }
+  }
+  if (had_old) dos::Close(old);
   return error;
+}
+
+// The lines of the FILES.BBS there now, by name: an entry without a description of its
+// own is written out with the line that described it.
+std::unordered_map<std::string, std::string> DescribingLines(const std::string& path) {
+  std::unordered_map<std::string, std::string> lines;
+  std::string text;
+  if (ReadWholeFile(path, text) != dos::kOk) return lines;
+  for (const std::string& line : DosTextLines(text)) {
+    FilesBbsIndex one;
+    IndexFilesBbsText(line, one);
+    for (const auto& [key, description] : one.descriptions) {
+      if (description != ".") lines.emplace(key, line);
+    }
+  }
+  return lines;
 }
 
 }  // namespace
@@ -114,38 +143,81 @@ std::string LookupDescription(const FilesBbsIndex& index, std::string_view name)
   return found == index.descriptions.end() ? "." : found->second;
 }
 
+namespace {
+
+// Only the Description field goes over each record as it stands under the list's lock, and
+// only while the record still names the same file without a description: a download the
+// BBS counted, or a description it wrote, since the list was read is kept. The changes
+// that no longer apply are dropped from the result.
+int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
+  std::vector<int32_t> records;
+  records.reserve(result.changes.size());
+  for (const DescriptionChange& change : result.changes) records.push_back(change.record);
+  std::vector<bool> made(result.changes.size(), false);
+  size_t next = 0;
+  int32_t written = 0;
+  const int error = bbs::UpdateRecords(
+      dir, records,
+      [&](int32_t record, bbs::FileEntry& entry) {
+        while (next < result.changes.size() && result.changes[next].record < record) ++next;
+        if (next == result.changes.size()) return false;
+        const DescriptionChange& change = result.changes[next];
+        if (change.record != record || entry.FileName != change.name || !LacksDescription(entry)) {
+          return false;
+        }
+        entry.Description = change.description;
+        made[next] = true;
+        return true;
+      },
+      &written);
+  if (error != dos::kOk) return error;
+  size_t kept = 0;
+  for (size_t k = 0; k < result.changes.size(); ++k) {
+    if (made[k]) result.changes[kept++] = std::move(result.changes[k]);
+  }
+  result.changes.resize(kept);
+  result.added = written;
+  return dos::kOk;
+}
+
+}  // namespace
+
 ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress) {
   ImportResult result;
   bbs::DirFile dir;
   if (result.dir_error = bbs::OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
-  FilesBbsIndex index;
-  result.files_bbs_error = ReadFilesBbs(area, index);
-  const std::vector<uint8_t> old_image = bbs::ReadDirImage(dir);
-  std::vector<uint8_t> new_image = old_image;
-  const std::string folder = bbs::AddBackslash(area.DownloadPath);
-  for (int32_t record = 1; record < bbs::ImageRecords(old_image); ++record) {
-    bbs::FileEntry entry = bbs::ImageEntry(old_image, record);
-    ++result.checked;
-    if (LacksDescription(entry)) {
-      std::string description = LookupDescription(index, entry.FileName);
-      if (description == ".")
-        description = ArchiveDescription(folder + FilesBbsKey(entry.FileName), result.diz);
-      if (description != ".") {
-        entry.Description = description.substr(0, bbs::kDescriptionLength);
-        const auto bytes = bbs::EncodeFileEntry(entry);
-        std::copy(bytes.begin(), bytes.end(), &new_image[record * bbs::kFileEntrySize]);
-        ++result.added;
-        result.changes.push_back({record, entry.FileName, entry.Description});
-      }
+  {
+    // FILES.BBS and the image go before the write, which reads the list again under its
+    // lock: one list in memory at a time.
+    FilesBbsIndex index;
+    result.files_bbs_error = ReadFilesBbs(area, index);
+    const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &result.dir_error);
+    if (result.dir_error != dos::kOk) {
+      bbs::CloseDirFile(dir);
+      return result;
     }
-    if (progress) progress(result);
+    const std::string folder = bbs::AddBackslash(area.DownloadPath);
+    for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
+      const bbs::FileEntry entry = bbs::ImageEntry(image, record);
+      ++result.checked;
+      if (LacksDescription(entry)) {
+        std::string description = LookupDescription(index, entry.FileName);
+        if (description == ".")
+          description = ArchiveDescription(folder + FilesBbsKey(entry.FileName), result.diz);
+        if (description != ".") {
+          ++result.added;
+          result.changes.push_back(
+              {record, entry.FileName, description.substr(0, bbs::kDescriptionLength)});
+        }
+      }
+      if (progress) progress(result);
+    }
   }
   if (!dry_run) {
-    if (result.added > 0)
-      result.write_error = bbs::WriteRecordsJournaled(dir, old_image, new_image);
-    bbs::WriteHeader(dir, WorkingRecord);
+    if (result.added > 0) result.write_error = WriteDescriptions(dir, result);
+    if (result.write_error == dos::kOk) result.write_error = bbs::WriteHeader(dir, WorkingRecord);
   }
   bbs::CloseDirFile(dir);
   return result;
@@ -166,19 +238,29 @@ ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   bbs::DirFile dir;
   if (result.dir_error = bbs::OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &result.dir_error);
+  if (result.dir_error != dos::kOk) {
+    bbs::CloseDirFile(dir);
+    return result;
+  }
+  const auto describing = DescribingLines(result.path);
   std::string text;
   for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
     const bbs::FileEntry entry = bbs::ImageEntry(image, record);
     if (IsBlankSlot(entry)) continue;
-    text += FilesBbsLine(entry);
+    const auto kept =
+        LacksDescription(entry) ? describing.find(FilesBbsKey(entry.FileName)) : describing.end();
+    text += kept != describing.end() ? kept->second : FilesBbsLine(entry);
     text += "\r\n";
     ++result.lines;
     if (progress) progress(result);
   }
   if (!dry_run) {
     result.write_error = WriteFileSafely(bbs::AddBackslash(area.DownloadPath), result.path, text);
-    bbs::WriteHeader(dir, WorkingRecord);
+    if (int e = bbs::WriteHeader(dir, WorkingRecord);
+        e != dos::kOk && result.write_error == dos::kOk) {
+      result.write_error = e;
+    }
   }
   bbs::CloseDirFile(dir);
   return result;

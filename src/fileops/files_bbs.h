@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bbs/files.h"
 #include "bbs/records.h"
 #include "fileops/descriptions.h"
 
@@ -65,9 +66,10 @@ struct ImportResult {
 using ImportProgress = std::function<void(const ImportResult&)>;
 // Fills the descriptions of the area's entries that have none ("." first) from FILES.BBS
 // (cut to 78 characters), else from the FILE_ID.DIZ or DESC.SDI of the entry's archive in
-// the download folder; described entries are never changed. The changed records are
-// written together through the .DIR's rollback journal, then the header is refreshed.
-// dry_run writes nothing.
+// the download folder; described entries are never changed. Under the .DIR's lock the
+// Description alone is written over each record as it stands then (an entry the BBS
+// described or changed meanwhile keeps what it has), the records together through the
+// rollback journal; then the header is refreshed. dry_run writes nothing.
 ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ImportProgress& progress = {});
 
@@ -82,12 +84,15 @@ struct ExportResult {
 using ExportProgress = std::function<void(const ExportResult&)>;
 // Writes FILES.BBS anew from the area's .DIR: per entry its 12-character name, two
 // spaces and its description, CR LF; entries whose record starts with bytes 0 and 20h
-// (blank slots) are skipped. The new file is written whole and flushed beside the old
-// one, then put in its place in one step, so a crash or a full disk leaves the old file
-// or the new one, never half of either. dry_run counts the lines and writes nothing.
+// (blank slots) are skipped; an entry without a description ("." first) that FILES.BBS
+// describes keeps the line FILES.BBS has for it. The new file is written whole and flushed
+// (writable) beside the old one, takes the old one's place in one step, and only then its
+// permissions, so a crash or a full disk leaves the old file or the new one, never half of
+// either; a scratch a crash left is cleared first. dry_run counts the lines and writes
+// nothing.
 // The name the new FILES.BBS is made under beside the old one, for the moment before it
 // takes the old one's place.
-constexpr const char* kFilesBbsScratch = "FILESBBS.$$$";
+using bbs::kFilesBbsScratch;
 ExportResult ExportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
                                 const ExportProgress& progress = {});
 // One line as export writes it, without its CR LF.

@@ -19,19 +19,25 @@ namespace fileops {
 
 namespace {
 
-void ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed) {
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir);
-  for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
+// Reads the names of the entries from record `from` on; gives back the records read, or
+// -1 with *error set when the list could not be read (the names are then not all known).
+int32_t ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed, int* error, int32_t from = 1) {
+  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, error);
+  if (*error != dos::kOk) return -1;
+  for (int32_t record = from; record < bbs::ImageRecords(image); ++record) {
     listed.names.insert(FilesBbsKey(bbs::ImageEntry(image, record).FileName));
   }
+  return bbs::ImageRecords(image);
 }
 
 // Never offered as files: a .DIR list in the folder (the area's own or another's), the
-// journal or new copy that lies beside a list while it is written, and a new FILES.BBS
-// before it takes the old one's place (left by a crash, until the next export).
+// journal or new copy that lies beside a list while it is written, a new FILES.BBS before
+// it takes the old one's place and a copy before it takes its name (left by a crash, until
+// the next start).
 constexpr std::string_view kListExtensions[] = {".DIR", ".DJ$", ".DT$"};
 bool IsListOrScratch(std::string_view name) {
-  if (tui::UpperCaseText(name) == kFilesBbsScratch) return true;
+  const std::string upper = tui::UpperCaseText(name);
+  if (upper == kFilesBbsScratch || upper == bbs::kCopyScratch) return true;
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
   const std::string extension = tui::UpperCaseText(name.substr(dot));
@@ -39,13 +45,15 @@ bool IsListOrScratch(std::string_view name) {
          std::end(kListExtensions);
 }
 
-// Appends the entry flushed, then brings the header's count up to it (flushed too).
-int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
-  int error = dos::kOk;
-  if (bbs::AppendRecord(dir, entry, &error) < 0)
-    return error != dos::kOk ? error : dos::kWriteFault;
-  bbs::WriteHeader(dir, WorkingRecord);
-  return dos::TryFlush(dir.file);
+// The added files whose description came from FILES.BBS, and from the file itself.
+int32_t FromFilesBbs(const std::vector<LostFile>& files) {
+  return static_cast<int32_t>(
+      std::count_if(files.begin(), files.end(), [](const LostFile& f) { return f.from_files_bbs; }));
+}
+int32_t FromArchive(const std::vector<LostFile>& files) {
+  return static_cast<int32_t>(std::count_if(files.begin(), files.end(), [](const LostFile& f) {
+    return !f.from_files_bbs && f.description != ".";
+  }));
 }
 
 }  // namespace
@@ -53,9 +61,10 @@ int AppendEntry(bbs::DirFile& dir, const bbs::FileEntry& entry) {
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
   bbs::DirFile dir;
   if (int error = bbs::OpenDirForRun(area, true, dir); error != dos::kOk) return error;
-  ReadNamesFrom(dir, listed);
+  int error = dos::kOk;
+  ReadNamesFrom(dir, listed, &error);
   bbs::CloseDirFile(dir);
-  return dos::kOk;
+  return error;
 }
 
 bool IsListed(const ListedNames& listed, std::string_view disk_name) {
@@ -89,7 +98,13 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
     return result;
   }
   ListedNames listed;
-  ReadNamesFrom(dir, listed);
+  const int32_t read = ReadNamesFrom(dir, listed, &result.error);
+  if (read < 0) {
+    // Without every name listed, files already in the list would be added again.
+    result.stopped = Stop::kReading;
+    bbs::CloseDirFile(dir);
+    return result;
+  }
   FilesBbsIndex index;
   result.files_bbs_error = ReadFilesBbs(area, index);
 
@@ -97,6 +112,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
   // A folder that cannot be searched holds nothing to add.
   dos::FindFiles(folder + "*.*", 0, found, &result.passed_over);
+  std::vector<bbs::FileEntry> entries;
   for (const dos::SearchRec& file : found) {
     ++result.seen;
     if (progress) progress(result);
@@ -104,18 +120,47 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
     std::string description = LookupDescription(index, file.name);
     const bool from_files_bbs = description != ".";
     if (!from_files_bbs) description = ArchiveDescription(folder + file.name, result.diz);
-    const bbs::FileEntry entry = LostFileEntry(file.name, file.size, description);
-    if (!dry_run) {
-      if (int error = AppendEntry(dir, entry); error != dos::kOk) {
-        result.stopped = Stop::kAppending;
-        result.error = error;
-        break;
-      }
-    }
+    entries.push_back(LostFileEntry(file.name, file.size, description));
+    const bbs::FileEntry& entry = entries.back();
     ++result.added;
     if (from_files_bbs) ++result.described;
-    result.files.push_back({file.name, file.size, entry.Blocks, entry.Description});
+    result.files.push_back(
+        {file.name, file.size, entry.Blocks, entry.Description, from_files_bbs});
     if (progress) progress(result);
+  }
+  // The counts of the files kept after some were taken off the end or out of the middle.
+  const auto recount = [&result] {
+    result.added = static_cast<int32_t>(result.files.size());
+    result.described = FromFilesBbs(result.files);
+    result.diz.described = FromArchive(result.files);
+  };
+  if (!dry_run && !entries.empty()) {
+    // One append for the whole scan, at the list's true end under its lock: what the BBS
+    // added meanwhile stays, a file it listed meanwhile is not listed twice, and the counts
+    // are what landed.
+    bbs::ListLock lock(dir);
+    ListedNames since;
+    int error = dos::kOk;
+    if (lock.error() == dos::kOk && ReadNamesFrom(dir, since, &error, read) > read) {
+      for (size_t k = entries.size(); k-- > 0;) {
+        if (!IsListed(since, result.files[k].name)) continue;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(k));
+        result.files.erase(result.files.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+      recount();
+    }
+    // A list that could not be read again is not appended to: the BBS may have listed
+    // some of these files meanwhile.
+    const bbs::AppendResult appended = error != dos::kOk
+                                           ? bbs::AppendResult{error, -1, 0}
+                                           : bbs::AppendRecords(dir, entries, WorkingRecord);
+    if (appended.error != dos::kOk) {
+      result.stopped = Stop::kAppending;
+      result.error = appended.error;
+      result.files.resize(static_cast<size_t>(appended.appended));
+      recount();
+      if (progress) progress(result);
+    }
   }
   bbs::CloseDirFile(dir);
   return result;

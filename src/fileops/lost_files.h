@@ -41,6 +41,7 @@ struct LostFile {
   int64_t size = 0;
   uint16_t blocks = 0;
   std::string description;  // "." when neither FILES.BBS nor the file has one
+  bool from_files_bbs = false;
 };
 struct LostFilesResult {
   enum class Stop { kNone, kReading, kAppending };
@@ -58,9 +59,10 @@ struct LostFilesResult {
 using LostFilesProgress = std::function<void(const LostFilesResult&)>;
 // Walks the area's download folder (ordinary files, in the folder's order) and appends
 // an entry for every file the .DIR does not list; .DIR files are never added. The
-// description comes from FILES.BBS, else from the archive's FILE_ID.DIZ or DESC.SDI. Each entry
-// is appended and flushed, and the header refreshed, before the next file is looked at,
-// so the list on disk is whole after every addition. dry_run appends nothing.
+// description comes from FILES.BBS, else from the archive's FILE_ID.DIZ or DESC.SDI. The new
+// entries go in as one append at the list's true end (one write, one flush, one header
+// refresh, under the list's lock); a failure keeps the whole prefix that landed, and the
+// counts say how many that was. dry_run appends nothing.
 LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
                                  const LostFilesProgress& progress = {});
 

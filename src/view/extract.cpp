@@ -143,6 +143,23 @@ void SweepLeftovers() {
   }
 }
 
+// MRVIEW is MORVEL's own: a plain folder, made here with mkdir when it is missing. A
+// symbolic link (to another folder, where extracting and deleting would reach the files
+// of that name) or anything else under the name is refused with a message.
+bool ScratchFolderIsOurs() {
+  const std::string dir = DirectoryWithoutBackslash();
+  if (LinkStatus(dir).type() == std::filesystem::file_type::not_found) dos::MakeDirectory(dir);
+  const std::filesystem::file_status status = LinkStatus(dir);
+  // One that could not be made fails the extraction as any archiver's failure does.
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (std::filesystem::is_directory(status) && !std::filesystem::is_symlink(status)) return true;
+  BoxedMessage(kBoxLeft, kScratchBox, kScratchText,
+               ScratchPath() + " is not a plain folder: nothing is extracted.");
+  PressAnyKey();
+  ClearRows(2, 24, kScratchBox);
+  return false;
+}
+
 // With the archiver that was run named below, on row 14 of a box one row deeper.
 void ExtractionFailed(const std::string& member, const std::string& tried = "") {
   const std::string message = "Unable to extract " + member + " to " + ScratchPath() + "!";
@@ -206,9 +223,9 @@ std::string ExtractDirectory() {
 bool ExtractMember(const std::string& archive_path, const std::string& member) {
   Background();
   const ArchiveKind kind = KindOfArchive(archive_path);
-  if (!CanExtractFrom(kind)) return false;
+  if (!CanExtractFrom(kind) || !ScratchFolderIsOurs()) return false;
   const FamilyRow* row = kind.family;
-  const std::string target = ExtractDirectory() + member;  // MRVIEW made when missing
+  const std::string target = ScratchPath() + member;
   // A name the archive made up to reach another folder, or the archive itself.
   if (!dos::IsValid83(member) || dos::SameFile(archive_path, target)) {
     ExtractionFailed(member);
@@ -244,7 +261,9 @@ void DeleteExtractedMember(const std::string& path) {
     return;
   }
   dos::File file;
-  if (!InScratch(path) || std::filesystem::is_symlink(LinkStatus(path)) ||
+  const std::filesystem::file_status folder = LinkStatus(DirectoryWithoutBackslash());
+  if (!InScratch(path) || std::filesystem::is_symlink(folder) ||
+      std::filesystem::is_symlink(LinkStatus(path)) ||
       bbs::OpenForReading(path, file) != dos::kOk) {
     BoxedMessage(kBoxLeft, kDeleteNotice, kDeleteNotice, "Cannot delete " + path + ".");
     PressAnyKey();
@@ -265,7 +284,8 @@ void DeleteExtractedMember(const std::string& path) {
 }
 
 void ViewArchiveMember(const std::string& member, const std::string& archive_path) {
-  const std::string dir = ExtractDirectory();
+  if (!ScratchFolderIsOurs()) return;
+  const std::string dir = ScratchPath();
   if (visit_depth == 0) files_before = FilesInScratch();
   ++visit_depth;
   struct Leave {

@@ -262,6 +262,10 @@ TEST_F(Batch, LostCountsDescriptionsFromArchivesAndWhatWasNotRead) {
 }
 
 TEST_F(Batch, ExportThenImportGivesBackEveryDescription) {
+  // An entry without a description that FILES.BBS describes keeps FILES.BBS's line in an
+  // export and takes its words in an import: once through both, the round trip is exact.
+  ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
+  ASSERT_EQ(Morvel({"import", "--all"}).status, 0);
   ASSERT_EQ(Morvel({"export", "--all"}).status, 0);
   // Every description of every list back to "none yet" (the CD-ROM area has no FILES.BBS of
   // its own to take them from, and is left as it is).
@@ -316,6 +320,28 @@ TEST_F(Batch, AReadOnlyListFailsItsAreaAndTheOthersAreDone) {
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(Jq(json.out, ".total.failed"), "1");
   EXPECT_EQ(Jq(json.out, ".areas[0].error"), "5");
+}
+
+// Under a file size limit (ulimit -f) a write that passes it is a full disk: the area is
+// reported, the old FILES.BBS kept, and the run ends with exit code 1, never by a signal.
+TEST_F(Batch, AFileSizeLimitIsAFullDiskNotASilentEnd) {
+  std::map<fs::path, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(demo_.drive_c_host)) {
+    if (strcasecmp(e.path().filename().c_str(), "FILES.BBS") == 0)
+      before[e.path()] = ReadFile(e.path());
+  }
+  ASSERT_FALSE(before.empty());
+  Process p;
+  p.argv = {"prlimit", "--fsize=64", MORVEL_BINARY, "--drive", "C=" + demo_.drive_c_host,
+            "--bbs",   "C:\\PLX",    "export",      "--all"};
+  p.cwd = demo_.drive_c_host;
+  p.capture_stderr = true;
+  // The report goes through a pipe, which the limit does not reach.
+  p.stdout_pipe = true;
+  const ProcessResult run = RunProcess(p);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("error 39 (disk full)"), std::string::npos) << run.out;
+  for (const auto& [path, text] : before) EXPECT_EQ(ReadFile(path), text) << path;
 }
 
 TEST_F(Batch, MistakesAreOneLineAndExitCodeTwo) {

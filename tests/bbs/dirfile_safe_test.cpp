@@ -1,13 +1,17 @@
-// Changing many records of a .DIR file safely: the rebuild, the header refresh and the
-// journaled in-place write cut off at every point a disk change passes, then the next
-// open; appends the BBS makes meanwhile; a backup a crash left; the file's identity.
+// Changing many records of a .DIR file safely: the compaction, the batched append, the
+// header refresh and the journaled in-place write cut off at every point a disk change
+// passes, then the next open; appends the BBS makes meanwhile; a backup a crash left; the
+// file's identity.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "bbs/areas_data.h"
 #include "bbs/dirfile.h"
 #include "dos/bytes.h"
 #include "filelist/sort_dir_files.h"
@@ -61,7 +65,10 @@ class DirFileSafeTest : public BbsTest {
     WriteHostFile("PLX/AREA.DIR", ListBytes(SixEntries()));
   }
   std::string List() const { return ReadHostFile("PLX/AREA.DIR"); }
-  bool Beside(const char* ext) const { return fs::exists(Host(std::string("PLX/AREA.") + ext)); }
+  bool Beside(const char* ext) const {
+    dos::WaitForBackgroundDeletes();
+    return fs::exists(Host(std::string("PLX/AREA.") + ext));
+  }
   // The next open, which puts back whatever a crash left half done.
   void OpenNext() {
     DirFile dir;
@@ -108,22 +115,54 @@ class DirFileSafeTest : public BbsTest {
 };
 
 int DropSecondAndFifth() {
-  return RebuildDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
+  return CompactDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
 }
 
-TEST_F(DirFileSafeTest, ARebuildCutOffAnywhereLeavesTheOldListOrTheNew) {
+std::vector<FileEntry> SecondAndFifthDropped() {
   auto kept = SixEntries();
   kept.erase(kept.begin() + 4);
   kept.erase(kept.begin() + 1);
-  // A failure reports its error, leaves the list as it was and takes its new file away.
-  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(kept),
-             [&](const testing_support::ChildEnd&) { EXPECT_FALSE(Beside("DT$")); });
+  return kept;
 }
 
-TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
+ino_t Inode(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a BBS that takes no lock does on an upload: one record written at the end.
+void BbsAppends(const fs::path& list, const FileEntry& entry) {
+  std::FILE* f = std::fopen(list.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  const std::string bytes = Bytes(entry);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(DirFileSafeTest, ACompactionCutOffAnywhereLeavesTheOldListOrTheNew) {
+  EveryPoint(DropSecondAndFifth, ListBytes(SixEntries()), ListBytes(SecondAndFifthDropped()));
+}
+
+TEST_F(DirFileSafeTest, ACompactionCutOffAfterItsMovesFinishesWithTheBbsAppendsKept) {
+  // Stopped at the cut, with the moved records on the disk and the journal marked for the
+  // cut; the BBS appends an upload before anyone opens the list again.
+  const ino_t inode = Inode(Host("PLX/AREA.DIR"));
+  EXPECT_EQ(RunInChild(DropSecondAndFifth, FaultPlan{FaultOp::kTruncate, 1, FaultAction::kStop}),
+            (testing_support::ChildEnd{Ending::kStopped, 0}));
+  ASSERT_TRUE(Beside("DJ$"));
+  BbsAppends(Host("PLX/AREA.DIR"), Entry("LATE.ZIP", 9));
+  OpenNext();
+  auto expected = SecondAndFifthDropped();
+  expected.push_back(Entry("LATE.ZIP", 9));
+  EXPECT_EQ(List(), ListBytes(expected));
+  EXPECT_EQ(Inode(Host("PLX/AREA.DIR")), inode);
+}
+
+TEST_F(DirFileSafeTest, ACompactionKeepsTheHeaderBytesPermissionsFileAndCounts) {
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0640));
+  const ino_t inode = Inode(Host("PLX/AREA.DIR"));
   std::vector<int32_t> seen;
-  const RebuildResult result = RebuildDirFile(
+  const RebuildResult result = CompactDirFile(
       kList, [](int32_t r, const FileEntry& e) { return r != 3 && e.FileName != "E.ZIP"; },
       [&](int32_t r) { seen.push_back(r); });
   EXPECT_EQ(result.error, 0);
@@ -134,21 +173,19 @@ TEST_F(DirFileSafeTest, ARebuildKeepsTheHeaderBytesPermissionsAndCounts) {
   EXPECT_EQ(List(), ListBytes({Entry("A.ZIP", 1), Entry("B.ZIP", 2), Entry("D.ZIP", 4),
                                Entry("F.ZIP", 6)}));
   EXPECT_EQ(fs::status(Host("PLX/AREA.DIR")).permissions(), fs::perms(0640));
-  EXPECT_FALSE(Beside("DT$"));
+  EXPECT_EQ(Inode(Host("PLX/AREA.DIR")), inode);
+  EXPECT_FALSE(Beside("DJ$"));
 }
 
-TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringARebuildAreCarriedOver) {
-  // The BBS adds an upload while the old list is being read, and another as the last
-  // record is read.
-  DirFile bbs_side;
-  ASSERT_EQ(OpenDirFile(kList, bbs_side), 0);
-  const RebuildResult result = RebuildDirFile(
+TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringACompactionAreCarriedOver) {
+  // A BBS that takes no lock adds an upload while the list is being read, and another as
+  // the last record is read.
+  const RebuildResult result = CompactDirFile(
       kList, [](int32_t r, const FileEntry&) { return r != 1; },
       [&](int32_t r) {
-        if (r == 2) AppendRecord(bbs_side, Entry("NEW1.ZIP", 7));
-        if (r == 6) AppendRecord(bbs_side, Entry("NEW2.ZIP", 8));
+        if (r == 2) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW1.ZIP", 7));
+        if (r == 6) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW2.ZIP", 8));
       });
-  CloseDirFile(bbs_side);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.kept, 5);
   EXPECT_EQ(result.dropped, 1);
@@ -160,15 +197,15 @@ TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringARebuildAreCarriedOver) {
   EXPECT_EQ(List(), ListBytes(expected));
 }
 
-TEST_F(DirFileSafeTest, ARebuildThatCannotReplaceTheListChangesNothing) {
+TEST_F(DirFileSafeTest, ACompactionOfAReadOnlyListChangesNothing) {
   const std::string before = List();
   fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
   EXPECT_EQ(DropSecondAndFifth(), dos::kAccessDenied);
   EXPECT_EQ(List(), before);
-  EXPECT_FALSE(Beside("DT$"));
-  EXPECT_EQ(RebuildDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; })
-                .error,
-            dos::kFileNotFound);
+  EXPECT_FALSE(Beside("DJ$"));
+  EXPECT_EQ(
+      CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; }).error,
+      dos::kFileNotFound);
 }
 
 TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
@@ -182,7 +219,7 @@ TEST_F(DirFileSafeTest, AHeaderRefreshCutOffAnywhereKeepsEveryEntry) {
   const auto refresh = [] {
     DirFile dir;
     if (int e = OpenDirFile(kList, dir)) return e;
-    WriteHeader(dir, Entry("WORK.ZIP"));
+    if (int e = WriteHeader(dir, Entry("WORK.ZIP"))) return e;
     CloseDirFile(dir);
     return 0;
   };
@@ -215,7 +252,7 @@ int WriteReversed() {
   DirFile dir;
   if (int e = OpenDirFile(kList, dir)) return e;
   std::vector<uint8_t> old_bytes;
-  ReadRecordBytes(dir, 0, RecordCount(dir), old_bytes);
+  ReadRecordBytes(dir, 0, RecordCount(dir), old_bytes, nullptr);
   std::vector<uint8_t> new_bytes = old_bytes;
   for (size_t k = 1, n = old_bytes.size() / kFileEntrySize - 1; k <= n; ++k) {
     std::copy_n(&old_bytes[(n + 1 - k) * kFileEntrySize], kFileEntrySize,
@@ -313,6 +350,144 @@ TEST_F(DirFileSafeTest, ABackupACrashLeftIsRestoredNeverDeleted) {
   OpenNext();
   EXPECT_EQ(ReadHostFile("PLX/AREA.BAK"), "older");
   EXPECT_EQ(List(), list);
+}
+
+// The sort's write stopped after the journal and the first new records are on the disk.
+bool StopMidWrite() {
+  return RunInChild(WriteReversed, FaultPlan{FaultOp::kAny, 6, FaultAction::kStop}).ending ==
+         Ending::kStopped;
+}
+
+TEST_F(DirFileSafeTest, OpeningToReadRecoversAndAListThatCannotBeIsMarked) {
+  const std::string before = List();
+  const auto cut_off_sort = [&] {
+    WriteHostFile("PLX/AREA.DIR", before);
+    ASSERT_TRUE(StopMidWrite());
+    ASSERT_TRUE(Beside("DJ$"));
+    ASSERT_NE(List(), before);
+  };
+  const auto opened_unrecovered = [] {
+    DirFile dir;
+    EXPECT_EQ(OpenDirFileForReading(kList, dir), 0);
+    CloseDirFile(dir);
+    return dir.unrecovered;
+  };
+  cut_off_sort();
+  EXPECT_FALSE(opened_unrecovered());
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
+
+  // On a medium that cannot be written the list is shown as it is, marked, and nothing
+  // is touched.
+  cut_off_sort();
+  const std::string mixed = List();
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0444));
+  EXPECT_TRUE(opened_unrecovered());
+  EXPECT_EQ(List(), mixed);
+  EXPECT_TRUE(Beside("DJ$"));
+  fs::permissions(Host("PLX/AREA.DIR"), fs::perms(0644));
+}
+
+// A journal rolled back that cannot then be deleted is marked ended: a later change to the
+// list is never undone by rolling it back again.
+TEST_F(DirFileSafeTest, ARolledBackJournalThatStaysIsNeverAppliedAgain) {
+  const std::string before = List();
+  ASSERT_TRUE(StopMidWrite());
+  dos::SetFaultPlan(FaultPlan{FaultOp::kDelete, 1, FaultAction::kFail, dos::kAccessDenied});
+  DirFile dir;
+  EXPECT_EQ(OpenDirFile(kList, dir), 0);
+  dos::SetFaultPlan(std::nullopt);
+  EXPECT_EQ(List(), before);
+  ASSERT_TRUE(Beside("DJ$"));
+  // The BBS counts a download of the first entry.
+  EXPECT_EQ(UpdateRecord(dir, 1, [](FileEntry& e) { e.Downloads = 5; }), 0);
+  CloseDirFile(dir);
+  const std::string counted = List();
+  OpenNext();
+  EXPECT_EQ(List(), counted);
+}
+
+TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
+  ChangeRunFacts([](RunFacts& f) { f.FboardsDirectory = "C:\\PLX\\"; });
+  AreaRecord area = BlankArea();
+  area.AreaName = "Area";
+  area.DirFileName = "AREA";
+  area.DownloadPath = "C:\\PLX\\";
+  const auto encoded = EncodeAreaRecord(area);
+  WriteHostFile("PLX/FBOARDS.DAT", std::string(encoded.begin(), encoded.end()));
+  const std::string before = List();
+  ASSERT_TRUE(StopMidWrite());
+  WriteHostFile("PLX/FILESBBS.$$$", "half a new FILES.BBS");
+  WriteHostFile("PLX/MORVEL.CP$", "half a copy");
+  WriteHostFile("PLX/KEEP.CP", "somebody's file");
+  EXPECT_TRUE(SweepAreaFolders().empty());
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
+  EXPECT_FALSE(fs::exists(Host("PLX/FILESBBS.$$$")));
+  EXPECT_FALSE(fs::exists(Host("PLX/MORVEL.CP$")));
+  EXPECT_TRUE(fs::exists(Host("PLX/KEEP.CP")));
+}
+
+TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholePrefix) {
+  const std::vector<FileEntry> added = {Entry("G.ZIP", 7), Entry("H.ZIP", 8), Entry("I.ZIP", 9)};
+  const auto append = [&] {
+    Fresh();
+    DirFile dir;
+    if (int e = OpenDirFile(kList, dir)) return e;
+    const AppendResult result = AppendRecords(dir, added, Entry("WORK.ZIP"));
+    CloseDirFile(dir);
+    return result.error != 0 ? result.error : 100 + result.appended;
+  };
+  const std::string old_entries = ListBytes(SixEntries()).substr(kFileEntrySize);
+  const int points = CountFaultPoints([&] { append(); });
+  std::set<size_t> prefixes;
+  for (FaultAction action : kActions) {
+    for (int n = 1; n <= points; ++n) {
+      SCOPED_TRACE(std::string(Name(action)) + " at point " + std::to_string(n));
+      const auto end = RunInChild(append, FaultPlan{FaultOp::kAny, n, action, dos::kDiskFull});
+      OpenNext();
+      const std::string now = List();
+      ASSERT_EQ(now.size() % kFileEntrySize, 0u);
+      ASSERT_GE(now.size(), kFileEntrySize + old_entries.size());
+      EXPECT_EQ(now.substr(kFileEntrySize, old_entries.size()), old_entries);
+      const size_t landed = now.size() / kFileEntrySize - 7;
+      ASSERT_LE(landed, added.size());
+      std::string prefix;
+      for (size_t k = 0; k < landed; ++k) prefix += Bytes(added[k]);
+      EXPECT_EQ(now.substr(kFileEntrySize + old_entries.size()), prefix);
+      // A failure reports what landed.
+      if (end.ending == Ending::kFinished && end.code >= 100) {
+        EXPECT_EQ(static_cast<size_t>(end.code - 100), landed);
+      }
+      prefixes.insert(landed);
+    }
+  }
+  EXPECT_TRUE(prefixes.count(0) && prefixes.count(3));
+  EXPECT_EQ(append(), 103);
+  FileEntry header = Entry("WORK.ZIP");
+  header.Blocks = 9;
+  EXPECT_EQ(List(),
+            Bytes(header) + old_entries + Bytes(added[0]) + Bytes(added[1]) + Bytes(added[2]));
+}
+
+// A list another program holds locked past the wait is "in use": nothing is written.
+TEST_F(DirFileSafeTest, AListLockedByAnotherProgramIsLeftAsItIs) {
+  const std::string before = List();
+  dos::File other;
+  ASSERT_EQ(dos::Open(kList, other), 0);
+  ASSERT_EQ(dos::LockFile(other), 0);
+  dos::SetLockWait(30);
+  DirFile dir;
+  ASSERT_EQ(OpenDirFile(kList, dir), 0);
+  EXPECT_EQ(AppendRecords(dir, {Entry("G.ZIP", 7)}, Entry("WORK.ZIP")).error, dos::kLockViolation);
+  EXPECT_EQ(WriteRecord(dir, 1, Entry("X.ZIP")), dos::kLockViolation);
+  EXPECT_EQ(UpdateRecord(dir, 1, [](FileEntry& e) { e.Downloads = 9; }), dos::kLockViolation);
+  CloseDirFile(dir);
+  EXPECT_EQ(DropSecondAndFifth(), dos::kLockViolation);
+  dos::SetLockWait(5000);
+  dos::Close(other);
+  EXPECT_EQ(List(), before);
+  EXPECT_FALSE(Beside("DJ$"));
 }
 
 TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dos/dos.h"
+#include "support/faults.h"
 #include "support/testing.h"
 
 namespace bbs {
@@ -91,20 +92,52 @@ TEST_F(Files, CopyFromTheCurrentDirectoryByRelativeName) {
   EXPECT_EQ(ReadHostFile("DST.TXT"), "x");
 }
 
-// A copy cut off by a full disk, at its write or at the flush of its data or of its name,
-// reports 4, leaves no partial target, and keeps the source.
-TEST_F(Files, AFailedCopyLeavesNoPartialTarget) {
+// A copy cut off at every point it passes, by a full disk or by a kill: under the target's
+// name there is either what was there before or the whole copy, never a part; a failure
+// says so (the caller keeps the source); the scratch copy is never left but by a kill,
+// and then the next start's sweep takes it.
+TEST_F(Files, ACopyCutOffAnywhereNeverLeavesAPartOrLosesTheFileThere) {
   const std::string big(3 << 20, 'b');
   WriteHostFile("A/BIG.DAT", big);
-  std::filesystem::create_directories(Host("B"));
-  const std::pair<dos::FaultOp, int> points[] = {
-      {dos::FaultOp::kWrite, 1}, {dos::FaultOp::kFlush, 1}, {dos::FaultOp::kFlush, 2}};
-  for (const auto& [op, n] : points) {
-    dos::SetFaultPlan(dos::FaultPlan{op, n, dos::FaultAction::kFail, dos::kDiskFull});
-    EXPECT_EQ(CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT"), 4) << n;
-    dos::SetFaultPlan(std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(Host("B/BIG.DAT"))) << n;
-    EXPECT_EQ(std::filesystem::file_size(Host("A/BIG.DAT")), big.size());
+  for (const char* there : {"", "the file the target folder holds"}) {
+    for (bool replace : {false, true}) {
+      const auto reset = [&] {
+        std::filesystem::remove_all(Host("B"));
+        std::filesystem::create_directories(Host("B"));
+        if (*there) WriteHostFile("B/BIG.DAT", there);
+      };
+      const auto copy = [&] { return CopyFile("C:\\A\\BIG.DAT", "C:\\B\\BIG.DAT", replace); };
+      reset();
+      const int points = testing_support::CountFaultPoints([&] { copy(); });
+      for (auto action :
+           {dos::FaultAction::kFail, dos::FaultAction::kStop, dos::FaultAction::kTear}) {
+        for (int n = 1; n <= points; ++n) {
+          SCOPED_TRACE(std::string(*there ? "onto a file, " : "") + (replace ? "replace, " : "") +
+                       "action " + std::to_string(static_cast<int>(action)) + " at point " +
+                       std::to_string(n));
+          reset();
+          const auto end = testing_support::RunInChild(
+              copy, dos::FaultPlan{dos::FaultOp::kAny, n, action, dos::kDiskFull});
+          const bool named = std::filesystem::exists(Host("B/BIG.DAT"));
+          const std::string now = named ? ReadHostFile("B/BIG.DAT") : "";
+          if (*there) {
+            EXPECT_TRUE(now == there || (replace && now == big));
+          } else {
+            EXPECT_TRUE(!named || now == big);
+          }
+          if (end.ending == testing_support::Ending::kFinished && end.code != 0) {
+            EXPECT_FALSE(std::filesystem::exists(Host("B/MORVEL.CP$")));
+            if (*there && !replace) {
+              EXPECT_EQ(now, there);
+            }
+          }
+          EXPECT_EQ(std::filesystem::file_size(Host("A/BIG.DAT")), big.size());
+        }
+      }
+      reset();
+      EXPECT_EQ(copy(), *there && !replace ? 5 : 0);
+      EXPECT_EQ(ReadHostFile("B/BIG.DAT"), *there && !replace ? std::string(there) : big);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -35,6 +37,7 @@ TEST(ErrorFromErrno, Table) {
       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
       {EPERM, 5},   {EISDIR, 5},  {EXDEV, 17},  {EROFS, 19}, {EIO, 29},
       {ENOSPC, 39}, {EDQUOT, 39}, {EEXIST, 80}, {EBADF, 6},  {EOVERFLOW, 31},
+      {EFBIG, 39},
   };
   for (const auto& [err, dos_error] : cases) EXPECT_EQ(dos::ErrorFromErrno(err), dos_error) << err;
 }
@@ -318,3 +321,45 @@ TEST_F(FilesTest, FileTimesArePackedInLocalTime) {
 }
 
 }  // namespace
+
+namespace dos {
+namespace {
+
+// A whole-file write lock on an open file: another program's open (here a second open
+// file description) waits for it, then gets it; held past the wait, the answer is 33, with
+// the words the screens and reports show.
+TEST_F(FilesTest, AWriteLockIsWaitedForABoundedTime) {
+  WriteHostFile("AREA.DIR", "records");
+  File ours, theirs;
+  ASSERT_EQ(Open("C:\\AREA.DIR", ours), kOk);
+  ASSERT_EQ(Open("C:\\AREA.DIR", theirs), kOk);
+  SetLockWait(100);
+  ASSERT_EQ(LockFile(ours), kOk);
+  EXPECT_EQ(LockFile(ours), kOk);  // taken again by the same open: still ours
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(LockFile(theirs), kLockViolation);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_STREQ(ErrorText(kLockViolation), "the list is in use by another program");
+  // Released while the other waits: it gets the lock.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    UnlockFile(ours);
+  });
+  EXPECT_EQ(LockFile(theirs), kOk);
+  release.join();
+  UnlockFile(theirs);
+  // Closing the file lets go of its lock, as a program's end does.
+  ASSERT_EQ(LockFile(ours), kOk);
+  Close(ours);
+  EXPECT_EQ(LockFile(theirs), kOk);
+  Close(theirs);
+  SetLockWait(5000);
+  // A handle that may only read may not write, so it may not lock for writing either.
+  File reading;
+  ASSERT_EQ(Open("C:\\AREA.DIR", reading, Access::kReadOnly), kOk);
+  EXPECT_EQ(LockFile(reading), kAccessDenied);
+  Close(reading);
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,8 +1,10 @@
 // The real binary killed with SIGKILL while it sorts a 250,000-entry list, at several
 // moments: after recovery the list holds every entry exactly once, in its old order or
 // sorted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,6 +225,67 @@ TEST_F(SortKill, AKilledSortLosesNothing) {
   std::printf("killed %d times, %d with the list partly rewritten in place; after recovery "
               "%d lists as they were, %d sorted\n",
               static_cast<int>(std::size(moments)), in_place, found_old, found_sorted);
+  EXPECT_GT(in_place, 0) << "no kill landed inside the write-back in place";
+}
+
+}  // namespace
+
+namespace {
+
+// The batch sort killed while it writes the list in place, then the read-only `areas`
+// command, as a sysop's script or a boot-time check would run them next: the listing
+// puts the list back (old or sorted, every entry once) and leaves no journal.
+TEST_F(SortKill, AKilledBatchSortIsPutRightByTheReadOnlyListing) {
+  const std::string original = BigList();
+  const std::vector<std::string> entries = Multiset(original);
+  const std::string first = original.substr(bbs::kFileEntrySize, bbs::kFileEntrySize);
+  int in_place = 0;
+  for (int delay_ms : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(delay_ms) + " ms after the first record changes");
+    WriteFile(List(), original);
+    fs::remove(Journal());
+    const std::vector<std::string> base = {MORVEL_BINARY, "--drive", "C=" + drive_c_, "--bbs",
+                                           "C:\\PLX"};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::vector<std::string> words = base;
+      for (const char* w : {"sort", "--area", "0", "--key", "name"}) words.push_back(w);
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    WaitUntil([&] { return FirstEntry(List()) != first; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    in_place += fs::exists(Journal()) && ReadFile(Journal()).substr(0, 7) != "MVJRNL-" &&
+                ReadFile(List()) != original;
+
+    const pid_t listing = ::fork();
+    ASSERT_GE(listing, 0);
+    if (listing == 0) {
+      std::vector<std::string> words = base;
+      words.push_back("areas");
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ASSERT_EQ(::waitpid(listing, &status, 0), listing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(Journal()) && ReadFile(Journal()).substr(0, 7) != "MVJRNL-");
+    const std::string now = ReadFile(List());
+    ASSERT_EQ(now.size(), original.size());
+    EXPECT_EQ(Multiset(now), entries) << "entries lost or doubled";
+  }
+  std::printf("batch sort killed 3 times, %d with the list partly rewritten in place\n", in_place);
   EXPECT_GT(in_place, 0) << "no kill landed inside the write-back in place";
 }
 

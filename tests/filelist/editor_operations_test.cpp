@@ -6,6 +6,7 @@
 #include "bbs/state.h"
 #include "filelist/editor.h"
 #include "filelist/load_fixture.h"
+#include "fileops/data_screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -41,10 +42,10 @@ TEST_F(EditorOperationsTest, FilesBbsLostFilesAndDiskListingFromTheKeys) {
   bbs::DirFile dir;
   ASSERT_EQ(bbs::OpenDirFile("C:\\FILES\\UTILS\\UTILS.DIR", dir), 0);
   ASSERT_EQ(bbs::RecordCount(dir), 4);
-  EXPECT_EQ(bbs::ReadRecord(dir, 1).Description, "Alpha");
-  EXPECT_EQ(bbs::ReadRecord(dir, 2).FileName, "FILES   .BBS");
-  EXPECT_EQ(bbs::ReadRecord(dir, 3).FileName, "LOST    .ZIP");
-  EXPECT_EQ(bbs::ReadRecord(dir, 3).Description, "Found again");
+  EXPECT_EQ(fileops::ReadRecord(dir, 1).Description, "Alpha");
+  EXPECT_EQ(fileops::ReadRecord(dir, 2).FileName, "FILES   .BBS");
+  EXPECT_EQ(fileops::ReadRecord(dir, 3).FileName, "LOST    .ZIP");
+  EXPECT_EQ(fileops::ReadRecord(dir, 3).Description, "Found again");
   bbs::CloseDirFile(dir);
   EXPECT_EQ(tui::ScriptLeft(), 0u);
 }

@@ -144,11 +144,17 @@ TEST_F(LoadFileListTest, AListOnAReadOnlyMediumIsBrowsedAndWritesSayWhy) {
   WriteAreas({{"CD-ROM", "CDROM", "C:\\FILES\\UTILS\\"}});
   WriteHostFile("files/utils/CDROM.DIR", DirBytes({MakeEntry("ON      .ZIP", "On the disc", 4)}));
   WriteHostFile("files/utils/on.zip", std::string(300, 'z'));
+  // What a crash left beside it cannot be put right there: the list is shown as it is,
+  // with a notice.
+  WriteHostFile("files/utils/CDROM.DJ$", "cut off");
   const std::string before = ReadHostFile("files/utils/CDROM.DIR");
   ReadOnlyMount read_only(Host("files/utils"));
   if (!read_only.mounted) GTEST_SKIP() << "no right to mount a read-only folder here";
 
   LoadFileList({1, 0});
+  EXPECT_NE(tui::RowText(16).find("Cut off by a crash; read-only, so not put right"),
+            std::string::npos)
+      << tui::RowText(16);
   ASSERT_EQ(FileList.size(), 1u);
   EXPECT_EQ(FileList[0], "ON      .ZIP      300   4 07/04/94 On the disc");
 

@@ -8,6 +8,7 @@
 #include "bbs/state.h"
 #include "filelist/load_fixture.h"
 #include "fileops/screen_state.h"
+#include "fileops/data_screens.h"
 #include "support/testing.h"
 #include "tui/screen.h"
 
@@ -32,8 +33,9 @@ class UtilsAreaTest : public DosTest {
     bbs::DirFile dir;
     EXPECT_EQ(bbs::OpenDirFile("C:\\FILES\\UTILS\\UTILS.DIR", dir), 0);
     std::vector<bbs::FileEntry> entries;
-    for (int32_t i = 1; i < bbs::RecordCount(dir); ++i) entries.push_back(bbs::ReadRecord(dir, i));
-    header_count_ = bbs::RecordCount(dir) > 0 ? bbs::ReadRecord(dir, 0).Blocks : -1;
+    for (int32_t i = 1; i < bbs::RecordCount(dir); ++i)
+      entries.push_back(fileops::ReadRecord(dir, i));
+    header_count_ = bbs::RecordCount(dir) > 0 ? fileops::ReadRecord(dir, 0).Blocks : -1;
     bbs::CloseDirFile(dir);
     return entries;
   }

@@ -197,6 +197,39 @@ TEST_F(FilesBbsTest, ExportThatCannotWriteKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists(Host("FILES/UTILS/FILESBBS.$$$")));
 }
 
+// A read-only FILES.BBS is refused (as DOS refuses to replace it), and the next export,
+// once it may be written, works: no scratch is left that would refuse every later one. A
+// stale read-only scratch is cleared first; the new file gets the old one's permissions.
+TEST_F(FilesBbsTest, AFailedExportLeavesNothingThatBlocksTheNext) {
+  WriteEntries({MakeEntry("A       .ZIP", "Text")});
+  WriteHostFile("FILES/UTILS/FILES.BBS", "OLD\r\n");
+  std::filesystem::permissions(Host("FILES/UTILS/FILES.BBS"), std::filesystem::perms(0444));
+  EXPECT_EQ(ExportFilesBbsCore(fileops::CurrentArea, false).write_error, dos::kAccessDenied);
+  EXPECT_EQ(FilesBbs(), "OLD\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Host("FILES/UTILS/FILESBBS.$$$")));
+  std::filesystem::permissions(Host("FILES/UTILS/FILES.BBS"), std::filesystem::perms(0640));
+  WriteHostFile("FILES/UTILS/FILESBBS.$$$", "stale");
+  std::filesystem::permissions(Host("FILES/UTILS/FILESBBS.$$$"), std::filesystem::perms(0444));
+  EXPECT_EQ(ExportFilesBbsCore(fileops::CurrentArea, false).write_error, 0);
+  EXPECT_EQ(FilesBbs(), "A       .ZIP  Text\r\n");
+  EXPECT_EQ(std::filesystem::status(Host("FILES/UTILS/FILES.BBS")).permissions(),
+            std::filesystem::perms(0640));
+  EXPECT_FALSE(std::filesystem::exists(Host("FILES/UTILS/FILESBBS.$$$")));
+}
+
+// An entry without a description of its own keeps the words FILES.BBS holds for it.
+TEST_F(FilesBbsTest, ExportKeepsTheLineOfAnEntryOnlyFilesBbsDescribes) {
+  WriteEntries({MakeEntry("A       .ZIP", "."), MakeEntry("B       .ZIP", "From the list"),
+                MakeEntry("C       .ZIP", ".")});
+  WriteHostFile("FILES/UTILS/FILES.BBS",
+                "A.ZIP       Only FILES.BBS knows this\r\nB.ZIP  Older words\r\n");
+  EXPECT_EQ(ExportFilesBbsCore(fileops::CurrentArea, false).lines, 3);
+  EXPECT_EQ(FilesBbs(),
+            "A.ZIP       Only FILES.BBS knows this\r\n"
+            "B       .ZIP  From the list\r\n"
+            "C       .ZIP  .\r\n");
+}
+
 // Cut off at every point where export changes the disk, FILES.BBS is the old file or the
 // new one, whole.
 TEST_F(FilesBbsTest, ExportCutOffAnywhereLeavesOldOrNewFile) {

@@ -522,6 +522,36 @@ TEST_F(ArchiveViewerTest, MemberNamesNeverLeadOutsideTheScratchFolder) {
   }
 }
 
+// MRVIEW linked to another folder, or a file under that name: nothing is extracted, and
+// nothing there written or deleted.
+TEST_F(ArchiveViewerTest, AScratchFolderThatIsALinkOrAFileIsRefused) {
+  WriteHostFile("FILES/ONE.ZIP", Archive(".ZIP", {"OK.TXT"}));
+  FakeProgram("PKUNZIP.EXE", "printf 'from the archive' > \"$2/$3\"");
+  FakeProgram("LISTS.COM");
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    fs::remove_all(Host("MRVIEW"));
+    WriteHostFile("ELSEWHERE/OK.TXT", "the sysop's");
+    if (link) {
+      fs::create_directory_symlink(Host("ELSEWHERE"), Host("MRVIEW"));
+    } else {
+      WriteHostFile("MRVIEW", "a file");
+    }
+    tui::ScriptKeys({key::Enter, 'x'});
+    view::ViewEntry("C:\\FILES\\ONE.ZIP");
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+    EXPECT_EQ(ReadHostFile("ELSEWHERE/OK.TXT"), "the sysop's");
+    EXPECT_TRUE(Args("PKUNZIP.EXE").empty());
+    bool refused = false;
+    for (const Grid& grid : shown_) {
+      refused = refused ||
+                RowOf(grid, 13).find("C:\\MRVIEW\\ is not a plain folder") != std::string::npos;
+    }
+    EXPECT_TRUE(refused);
+  }
+  fs::remove(Host("MRVIEW"));
+}
+
 TEST_F(ArchiveViewerTest, OnlyAFileInsideTheScratchFolderIsDeleted) {
   WriteHostFile("FILES/KEEP.TXT", "mine");
   view::ExtractDirectory();
