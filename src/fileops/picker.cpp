@@ -88,6 +88,7 @@ void AreaPicker(int32_t record, const bbs::AreaRef& source) {
     DrawRow(rows, l, index, highlighted);
   };
   list.DrawScrollMarks = DrawScrollMarks;
+  list.RowName = [&rows](int32_t index) { return rows[index - 1].name; };
   const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(rows.size()));
   if (result.index == 0 || !tui::Chooses(kPickerKeys, result.key)) return;
   const bbs::AreaRef target{result.index, rows[result.index - 1].record};

@@ -147,6 +147,12 @@ tui::PickList MemberPickList(const std::vector<std::string>& rows) {
         kRowColumn, tui::RowOnScreen(l, index), c.fg, c.bg,
         "  " + tui::LeftJustify(std::string_view(row).substr(0, kRowWidth), kRowWidth, ' '));
   };
+  // Typing a member's name finds it: the name is the row's first word.
+  list.RowName = [&rows](int32_t index) {
+    const std::string& row = rows[index - 1];
+    const size_t start = std::min(row.find_first_not_of(' '), row.size());
+    return row.substr(start, row.find(' ', start) - start);
+  };
   list.DrawScrollMarks = [](const tui::PickList& l) {
     tui::DrawScrollArrows(l, kBoxRight, l.Top + 1, l.Bottom - 1, kValue.fg, kValue.bg, kFrame.fg,
                           kFrame.bg);

@@ -53,6 +53,17 @@ TEST_F(PickerTest, FrameRowsAndTheFullNameOnTheBottomEdge) {
   EXPECT_EQ(Text(62, 23, 7), " Short ");
 }
 
+// Typing an area's name moves the highlight to it, colour codes or not.
+TEST_F(PickerTest, TypingANameFindsTheArea) {
+  WriteHostFile("PLX/FBOARDS.DAT", Area("Short", "S", "C:\\S\\") +
+                                       Area("Utilities", "U", "C:\\U\\") +
+                                       Area("^1Col^2our", "C", "C:\\C\\"));
+  tui::ScriptKeys({'c', 'o', key::Esc});
+  AreaPicker(1, kUtils);
+  EXPECT_NE(tui::RowText(23).find(" Colour "), std::string::npos);
+  EXPECT_EQ(tui::CellAt(53, 6).attr, tui::Attr(14, 4));
+}
+
 TEST_F(PickerTest, UpToNineteenAreasWrapMoreScroll) {
   std::string areas;
   for (int i = 1; i <= 19; ++i) areas += Area("Area " + std::to_string(i), "A", "C:\\A\\");
