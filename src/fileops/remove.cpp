@@ -155,6 +155,7 @@ void RemoveEntry(int32_t record, std::string_view) {
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 11, 1, "Error reading " + dir_path);
+    PressAnyKey();  // else the screen goes before the sysop could read why
     return;
   }
   if (result.stopped == OpsStop::kWritingList) {
@@ -190,6 +191,7 @@ void MakeOffline(int32_t record, std::string_view) {
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 14, 1, "Error reading the .DIR file list.");
+    PressAnyKey();  // else the screen goes before the sysop could read why
     return;
   }
   if (result.stopped == OpsStop::kWritingList) {
@@ -210,6 +212,7 @@ void ReturnOnline(int32_t record, std::string_view) {
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
     tui::WriteCentred(13, 14, 1, "Error reading the .DIR file list.");
+    PressAnyKey();  // else the screen goes before the sysop could read why
     return;
   }
   if (result.stopped == OpsStop::kWritingList) {

@@ -94,13 +94,21 @@ TEST_F(RemoveTest, ARebuildThatCannotBeMadeLeavesTheList) {
   EXPECT_TRUE(fs::exists(Host("FILES/UTILS/FILE0003.ZIP")));
 }
 
-TEST_F(RemoveTest, AListThatCannotBeOpenedIsReportedWithoutAWait) {
+// The message stays until a key: the file list, drawn again at once, would hide it before
+// it reached the terminal.
+TEST_F(RemoveTest, AListThatCannotBeOpenedIsReportedUntilAKey) {
   fs::remove(Host("FILES/UTILS/UTILS.DIR"));
+  tui::ScriptKeys({key::Enter});
   RemoveEntry(1, "");
   EXPECT_TRUE(Shows(13, "Error reading C:\\FILES\\UTILS\\UTILS.DIR"));
-  MakeOffline(1, "");
-  EXPECT_TRUE(Shows(13, "Error reading the .DIR file list."));
-  EXPECT_EQ(tui::CellAt(25, 13).attr, tui::Attr(14, 1));
+  EXPECT_EQ(tui::ScriptLeft(), 0u);
+  for (auto operation : {MakeOffline, ReturnOnline}) {
+    tui::ScriptKeys({key::Enter});
+    operation(1, "");
+    EXPECT_TRUE(Shows(13, "Error reading the .DIR file list."));
+    EXPECT_EQ(tui::CellAt(25, 13).attr, tui::Attr(14, 1));
+    EXPECT_EQ(tui::ScriptLeft(), 0u);
+  }
 }
 
 TEST_F(RemoveTest, OfflineKeepsTheEntryAndOffersTheFile) {
