@@ -146,11 +146,12 @@ struct AskedOperation {
   FileChoice (*ask_file)(const std::string& prompt);
   OpsResult (*core)(const bbs::AreaRecord&, const OpsRequest&, const OpsCallbacks&);
 };
-constexpr AskedOperation kRemove{
-    " Remove marked entries ", "Remove the ", "? ", "Removing", "removed", AskRemovedFile,
-    RemoveEntriesCore};
-constexpr AskedOperation kOffline{" Make Offline ", "Take the ",    " offline? ",      "Offline",
-                                  "taken offline",  AskOfflineFile, OfflineEntriesCore};
+// clang-format off
+constexpr AskedOperation kRemove{" Remove marked entries ", "Remove the ", "? ", "Removing",
+                                 "removed", AskRemovedFile, RemoveEntriesCore};
+constexpr AskedOperation kOffline{" Make Offline ", "Take the ", " offline? ", "Offline",
+                                  "taken offline", AskOfflineFile, OfflineEntriesCore};
+// clang-format on
 
 bool AskThenRun(const AskedOperation& op, const std::vector<int32_t>& records) {
   const std::string question = op.question + MarkedEntries(records.size()) + op.question_end;

@@ -89,9 +89,10 @@ TEST_F(MarkedTest, OfflineThenOnlineOfTheMarkedEntries) {
   WriteEight();
   WriteHostFile(FileOf(2), std::string(1000, 'x'));
   Record();
+  // The highlight ends on entry 7, which is not marked and is left alone.
   MarkTwoFourSix();
-  tui::ScriptKeys({key::F4, key::Left, key::Enter});     // Yes
-  tui::ScriptKeys({key::Left, key::Enter, key::Enter});  // Leave_It_Alone, then a key
+  tui::ScriptKeys({key::Down, key::F4, key::Left, key::Enter});  // Yes
+  tui::ScriptKeys({key::Left, key::Enter, key::Enter});          // Leave_It_Alone, then a key
   tui::ScriptKeys({key::Esc});
   EditFileList(kUtils);
   EXPECT_NE(Shown("Take the 3 marked entries offline? "), "");
@@ -99,6 +100,7 @@ TEST_F(MarkedTest, OfflineThenOnlineOfTheMarkedEntries) {
   std::string list = ReadHostFile("FILES/UTILS/UTILS.DIR");
   for (int n : {2, 4, 6}) EXPECT_EQ(Entry(list, n).Blocks, 0) << n;
   EXPECT_EQ(Entry(list, 1).Blocks, 1);
+  EXPECT_EQ(Entry(list, 7).Blocks, 1);
   EXPECT_TRUE(fs::exists(Host(FileOf(4))));
 
   // F6 on three marked entries, one of them without a file.
