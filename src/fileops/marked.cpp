@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kQuestionRow = 13;
 constexpr int kCountRow = 15;
-constexpr int kRecordsRow = 16;
+constexpr int kRecordsRow = 17;
 // The summary: the counts, the files, an error that stopped the work, then a line for each
 // entry that was not done (as many as fit above " Press any key ").
 constexpr int kFirstNoteRow = 16;
