@@ -14,6 +14,7 @@
 #include "filelist/sort.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/marked.h"
 #include "fileops/picker.h"
 #include "fileops/remove.h"
 #include "fileops/screen_state.h"
@@ -174,11 +175,13 @@ tui::KeyOutcome MarkKey(tui::PickList& list, KeyCode code, Marks& marks) {
 }
 
 // What the editor hands an operation: the area, the entry's record number and its name
-// without spaces (FILES.BBS; a name without extension keeps its trailing dot).
+// without spaces (FILES.BBS; a name without extension keeps its trailing dot), and the
+// record numbers of the marked entries.
 struct Selection {
   bbs::AreaRef area;
   int32_t index = 0;
   std::string name;
+  std::vector<int32_t> marked;
 };
 
 struct Operation {
@@ -187,6 +190,9 @@ struct Operation {
   bool needs_entry;
   bool back_to_first;  // the entry is gone from this list afterwards
   void (*run)(const Selection&);
+  // With entries marked, the operation on all of them instead of `run`; false when the
+  // sysop declined, and the marks then stay. Keys without one ignore the marks.
+  bool (*run_marked)(const Selection&) = nullptr;
 };
 
 void EditEntry(const Selection& s) {
@@ -206,22 +212,29 @@ constexpr Operation kOperations[] = {
      {"F3", "remove the entry; then delete or move its file"},
      true,
      true,
-     [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); }},
+     [](const Selection& s) { fileops::RemoveEntry(s.index, s.name); },
+     [](const Selection& s) { return fileops::RemoveMarked(s.marked); }},
     {key::F4,
      {"F4", "take the entry offline; then delete or move its file"},
      true,
      false,
-     [](const Selection& s) { fileops::MakeOffline(s.index, s.name); }},
+     [](const Selection& s) { fileops::MakeOffline(s.index, s.name); },
+     [](const Selection& s) { return fileops::OfflineMarked(s.marked); }},
     {key::F5,
      {"F5", "move the entry and its file to another area"},
      true,
      true,
-     [](const Selection& s) { fileops::AreaPicker(s.index, s.area); }},
+     [](const Selection& s) { fileops::AreaPicker(s.index, s.area); },
+     [](const Selection& s) { return fileops::MoveMarked(s.marked, s.area); }},
     {key::F6,
      {"F6", "put the entry back online, its size from the file"},
      true,
      false,
-     [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); }},
+     [](const Selection& s) { fileops::ReturnOnline(s.index, s.name); },
+     [](const Selection& s) {
+       fileops::OnlineMarked(s.marked);
+       return true;
+     }},
     {key::F7,
      {"F7", "view the file"},
      true,
@@ -287,9 +300,17 @@ int32_t StartRow(int32_t start, const std::string& name) {
 
 }  // namespace
 
-tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
+tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list,
+                               std::vector<int32_t>* marked) {
   Marks marks;
   marks.marked.assign(FileList.size(), false);
+  if (marked) {
+    for (int32_t record : *marked) {
+      if (record < 1 || record > static_cast<int32_t>(FileList.size())) continue;
+      marks.tagged += marks.marked[record - 1] ? 0 : 1;
+      marks.marked[record - 1] = true;
+    }
+  }
   list.AnchorColumn = 1;
   list.AnchoredLeft = true;
   list.TopRow = 2;
@@ -316,11 +337,19 @@ tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list) {
   list.BeforeKey = nullptr;
   list.OtherKey = nullptr;
   list.RowName = nullptr;
+  if (marked) {
+    marked->clear();
+    for (size_t i = 0; i < marks.marked.size(); ++i) {
+      if (marks.marked[i]) marked->push_back(static_cast<int32_t>(i + 1));
+    }
+  }
   return result;
 }
 
 void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& start_name) {
   tui::PickList list;
+  // Marks outlive a reload only when the sysop declined the marked operation.
+  std::vector<int32_t> marked;
   for (bool first = true;; first = false) {
     FileList.clear();
     tui::SetListFieldSettings();
@@ -330,8 +359,9 @@ void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& st
     LoadFileList(area);
     tui::DrawBackgroundPattern();
     if (first) list.TopIndex = list.CurrentIndex = StartRow(start, start_name);
-    const tui::PickResult result = FileListScreen(area, list);
-    Selection selection{area, result.index, ""};
+    const tui::PickResult result = FileListScreen(area, list, &marked);
+    Selection selection{area, result.index, "", std::move(marked)};
+    marked.clear();
     if (result.index != 0) {
       selection.name = EntryName(result.index);
     }
@@ -342,7 +372,14 @@ void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& st
       if (op.key != result.key) continue;
       // An empty list has no entry to hand over.
       if (op.needs_entry && selection.index == 0) break;
-      if (op.run) op.run(selection);
+      if (op.run_marked && !selection.marked.empty()) {
+        if (!op.run_marked(selection)) {
+          marked = std::move(selection.marked);
+          break;
+        }
+      } else if (op.run) {
+        op.run(selection);
+      }
       if (op.back_to_first) list.TopIndex = list.CurrentIndex = 1;
       break;
     }

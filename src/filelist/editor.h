@@ -1,8 +1,11 @@
 // The per-area file list editor: the area's .DIR entries in a scrolling list, and the
-// operations that the function keys start on the highlighted entry.
+// operations that the function keys start on the highlighted entry, or, for F3 to F6, on
+// every marked entry when there are marks.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bbs/areas_data.h"
 #include "tui/picklist.h"
@@ -15,8 +18,10 @@ namespace filelist {
 void EditFileList(const bbs::AreaRef& area, int32_t start = 1, const std::string& start_name = "");
 
 // One showing of the loaded FileList, starting from the position in `list`; returns the
-// key that ended it and the highlighted index (0 for an empty list).
-tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list);
+// key that ended it and the highlighted index (0 for an empty list). With `marked`, the
+// records it names start marked, and it is given back the records marked at the end.
+tui::PickResult FileListScreen(const bbs::AreaRef& area, tui::PickList& list,
+                               std::vector<int32_t>* marked = nullptr);
 
 // The highlighted entry's file as the list last drew it: download path and stored name.
 const std::string& CurrentFilePath();

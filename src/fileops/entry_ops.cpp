@@ -260,6 +260,10 @@ bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name.find_first_of("\\/:*?") == std::string::npos;
 }
 
+bool FileInAreaFolder(const bbs::AreaRecord& area, const std::string& name) {
+  return IsPlainFileName(name) && bbs::FileExists(area.DownloadPath + name) && !area.IsCdRom();
+}
+
 void DeleteIfExists(std::string_view dos_path) {
   if (bbs::FileExists(dos_path)) dos::Delete(dos_path);
 }

@@ -115,6 +115,9 @@ uint16_t BlocksForSize(int64_t size);
 // own folder: no folder part, no drive, no wildcard. Other names are never deleted,
 // copied or moved.
 bool IsPlainFileName(const std::string& name);
+// True when the entry's file (`name` without spaces) is in the area's folder and may be
+// offered for deletion or a move: a plain name, there on disk, not on a CD-ROM.
+bool FileInAreaFolder(const bbs::AreaRecord& area, const std::string& name);
 // Deletes the file when a search finds it; a failing delete is not reported.
 void DeleteIfExists(std::string_view dos_path);
 

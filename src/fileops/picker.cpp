@@ -66,13 +66,13 @@ void DrawScrollMarks(const tui::PickList& list) {
 
 }  // namespace
 
-void AreaPicker(int32_t record, const bbs::AreaRef& source) {
+bool PickArea(bbs::AreaRef& target) {
   tui::SetListFieldSettings();
   std::vector<PickerRow> rows;
   const int error = bbs::ForEachArea([&rows](int32_t at, const bbs::AreaRecord& area) {
     rows.push_back({bbs::StripColourCodes(area.AreaName), at});
   });
-  if (error != 0) return;
+  if (error != 0) return false;
 
   tui::PickList list;
   list.AnchorColumn = kLeft;
@@ -90,10 +90,14 @@ void AreaPicker(int32_t record, const bbs::AreaRef& source) {
   list.DrawScrollMarks = DrawScrollMarks;
   list.RowName = [&rows](int32_t index) { return rows[index - 1].name; };
   const tui::PickResult result = tui::RunPickList(list, static_cast<int32_t>(rows.size()));
-  if (result.index == 0 || !tui::Chooses(kPickerKeys, result.key)) return;
-  const bbs::AreaRef target{result.index, rows[result.index - 1].record};
-  rows.clear();
-  MoveToArea(record, source, target);
+  if (result.index == 0 || !tui::Chooses(kPickerKeys, result.key)) return false;
+  target = {result.index, rows[result.index - 1].record};
+  return true;
+}
+
+void AreaPicker(int32_t record, const bbs::AreaRef& source) {
+  bbs::AreaRef target;
+  if (PickArea(target)) MoveToArea(record, source, target);
 }
 
 }  // namespace fileops

@@ -13,4 +13,8 @@ namespace fileops {
 // FBOARDS.DAT that cannot be opened shows nothing and moves nothing.
 void AreaPicker(int32_t record, const bbs::AreaRef& source);
 
+// The picker alone: true with the area chosen in `target`, false on Esc or an FBOARDS.DAT
+// that cannot be opened.
+bool PickArea(bbs::AreaRef& target);
+
 }  // namespace fileops

@@ -55,11 +55,12 @@ void ShowCopyResult(int row, int result, CopyTexts texts, int fg) {
   tui::WriteCentred(row, fg, 1, CopyResultText(result, texts));
 }
 
-// Kill_It, Move/Then_Kill (into a folder made when missing) or Quit.
-FileChoice AskRemovedFile(const std::string& name) {
+}  // namespace
+
+FileChoice AskRemovedFile(const std::string& prompt) {
   UseOperationFieldSettings();
   int choice = 1;
-  tui::ChoiceMenu(11, 19, name + " Exists, Do what? ", "Kill_It Move/Then_Kill Quit", choice);
+  tui::ChoiceMenu(11, 19, prompt, "Kill_It Move/Then_Kill Quit", choice);
   FileChoice answer;
   if (choice == 1) answer.action = FileAction::kDelete;
   if (choice == 2) {
@@ -70,12 +71,10 @@ FileChoice AskRemovedFile(const std::string& name) {
   return answer;
 }
 
-// Delete_It, Move_and_Delete_It (into a folder that must exist already) or Leave_It_Alone.
-FileChoice AskOfflineFile(const std::string&) {
+FileChoice AskOfflineFile(const std::string& prompt) {
   UseOperationFieldSettings();
   int choice = 1;
-  tui::ChoiceMenu(7, 16, "Do what with the file?  ", "Delete_It Move_and_Delete_It Leave_It_Alone",
-                  choice);
+  tui::ChoiceMenu(7, 16, prompt, "Delete_It Move_and_Delete_It Leave_It_Alone", choice);
   FileChoice answer;
   if (choice == 1) answer.action = FileAction::kDelete;
   if (choice == 2) {
@@ -90,6 +89,8 @@ void DrawOperationBox(const char* title) {
   tui::DrawFilledBox(5, 11, 75, 22, 9, 1, 1);
   tui::WriteCentred(11, 11, 2, title);
 }
+
+namespace {
 
 // The header refresh's failure, where the refresh of every screen shows it.
 void ShowHeaderError(const OpsResult& result) {
@@ -150,7 +151,9 @@ void RemoveEntry(int32_t record, std::string_view) {
     tui::WriteCentred(13, 15, 1,
                       ".DIR file entry for " + bbs::RemoveSpaces(entry.FileName) + " is removed.");
   };
-  callbacks.file_choice = AskRemovedFile;
+  callbacks.file_choice = [](const std::string& name) {
+    return AskRemovedFile(name + " Exists, Do what? ");
+  };
   const OpsResult result = RemoveEntriesCore(area, OneEntry(record), callbacks);
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {
@@ -180,13 +183,14 @@ void MakeOffline(int32_t record, std::string_view) {
   KeepAsWorkingRecord(callbacks);
   callbacks.list_changed = [&area](const bbs::FileEntry& entry) {
     tui::WriteCentred(14, 11, 1, "Filesize in .DIR file set to 0.");
-    const std::string name = bbs::RemoveSpaces(entry.FileName);
-    if (!IsPlainFileName(name) || !bbs::FileExists(area.DownloadPath + name) || area.IsCdRom()) {
+    if (!FileInAreaFolder(area, bbs::RemoveSpaces(entry.FileName))) {
       tui::WriteCentred(17, 11, 1,
                         area.DownloadPath + entry.FileName + " was not in this directory.");
     }
   };
-  callbacks.file_choice = AskOfflineFile;
+  callbacks.file_choice = [](const std::string&) {
+    return AskOfflineFile("Do what with the file?  ");
+  };
   const OpsResult result = OfflineEntriesCore(area, OneEntry(record), callbacks);
   const EntryResult& r = result.entries.front();
   if (result.stopped == OpsStop::kReadingList || r.outcome == EntryOutcome::kNotFound) {

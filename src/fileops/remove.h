@@ -33,6 +33,17 @@ Overwrite AskOverwrite(const std::string& name, const std::string& folder);
 // "Entries added : " and the records read so far on `row`, as a list is compacted.
 void ShowRecordsRead(int row, int32_t records_read);
 
+// The questions about a file whose entry is gone or offline, with the prompt before the
+// words. Removed: Kill_It, Move/Then_Kill (into a folder made when missing) or Quit.
+// Offline: Delete_It, Move_and_Delete_It (into a folder that must exist already) or
+// Leave_It_Alone.
+FileChoice AskRemovedFile(const std::string& prompt);
+FileChoice AskOfflineFile(const std::string& prompt);
+
+// The box of the offline, online and marked-entry screens: the title screen, a blue box on
+// rows 11 to 22 and `title` on its top edge.
+void DrawOperationBox(const char* title);
+
 // The field settings the file operations set before their menus and questions.
 void UseOperationFieldSettings();
 // " Press any key " centred on row 22 in yellow on cyan, then a key wait.

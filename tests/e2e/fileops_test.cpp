@@ -78,4 +78,46 @@ TEST(FileOperationsEndToEnd, RemoveWithTheFileThenMoveToAnotherArea) {
   fs::remove_all(dir);
 }
 
+// Two marked entries removed with their files: No (in focus) first changes nothing and
+// keeps the marks, then Yes and one Kill_It for both files.
+TEST(FileOperationsEndToEnd, MarkedEntriesRemovedTogether) {
+  if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path dir =
+      fs::temp_directory_path() / ("morvel-e2e-marks-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path uploads = dir / "demo" / "C" / "PLX" / "FILES" / "UPLOADS";
+  e2e::TmuxSession s({MORVEL_BINARY, "--demo", (dir / "demo").string()}, dir.string());
+  ASSERT_TRUE(e2e::ToAreaList(s)) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("SPACEWAR.ARJ")) << s.Capture();
+  s.SendKeys({"Down", "Space", "Down", "Space"});
+  ASSERT_TRUE(s.WaitFor("Tagged: 2")) << s.Capture();
+
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitFor("Remove the 2 marked entries?")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Tagged: 2")) << s.Capture();
+  // The question comes back for the same two: the No kept the marks and changed nothing.
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitFor("Remove the 2 marked entries?")) << s.Capture();
+  EXPECT_TRUE(HostFileExists(uploads, "QMODEM45.ZIP"));
+  EXPECT_TRUE(HostFileExists(uploads, "SPACEWAR.ARJ"));
+
+  s.SendKeys({"Left", "Enter"});
+  ASSERT_TRUE(s.WaitFor("2 files exist, Do what?")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("2 removed, 0 skipped, 0 failed.")) << s.Capture();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Tagged: 0")) << s.Capture();
+  const std::string screen = s.Capture();
+  EXPECT_EQ(screen.find("QMODEM45.ZIP"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SPACEWAR.ARJ"), std::string::npos) << screen;
+  EXPECT_FALSE(HostFileExists(uploads, "QMODEM45.ZIP"));
+  EXPECT_FALSE(HostFileExists(uploads, "SPACEWAR.ARJ"));
+  s.SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -234,3 +234,62 @@ TEST_F(CrashTest, SeveralEntriesSurviveACutAnywhere) {
 
 }  // namespace
 }  // namespace fileops
+
+namespace fileops {
+namespace {
+
+// Marked entries 2, 4 and 6 of eight removed with their files, cut off at every change: the
+// list is the old one or the new one whole (one change, never some of the three), and the
+// other five are each there once.
+TEST_F(CrashTest, MarkedEntriesLeaveTheListInOneChange) {
+  const std::vector<std::string> eight = {"FILE0001.ZIP", "FILE0002.ZIP", "FILE0003.ZIP",
+                                          "FILE0004.ZIP", "FILE0005.ZIP", "FILE0006.ZIP",
+                                          "FILE0007.ZIP", "FILE0008.ZIP"};
+  const std::vector<std::string> five = {"FILE0001.ZIP", "FILE0003.ZIP", "FILE0005.ZIP",
+                                         "FILE0007.ZIP", "FILE0008.ZIP"};
+  const auto setup = [this] {
+    Reset();
+    WriteHostFile("FILES/UTILS/UTILS.DIR",
+                  testing_support::DirBytes(testing_support::NumberedEntries(8)));
+    for (const char* file : {"FILE0002.ZIP", "FILE0004.ZIP", "FILE0006.ZIP"}) {
+      WriteHostFile(std::string("FILES/UTILS/") + file, file);
+    }
+  };
+  const auto run = [] {
+    OpsRequest request;
+    request.records = {2, 4, 6};
+    OpsCallbacks callbacks;
+    callbacks.file_choice = [](const std::string&) {
+      return FileChoice{FileAction::kDelete, "", false};
+    };
+    RemoveEntriesCore(fileops::CurrentArea, request, callbacks);
+  };
+  setup();
+  const int points = testing_support::CountFaultPoints(run);
+  ASSERT_GT(points, 3);
+  for (FaultAction action : {FaultAction::kStop, FaultAction::kFail, FaultAction::kTear}) {
+    for (int n = 1; n <= points; ++n) {
+      setup();
+      const auto end = testing_support::RunInChild(
+          [&run] {
+            run();
+            return 0;
+          },
+          dos::FaultPlan{dos::FaultOp::kAny, n, action, dos::kDiskFull});
+      const std::string where =
+          "action " + std::to_string(static_cast<int>(action)) + " at point " + std::to_string(n);
+      EXPECT_NE(end.ending, Ending::kCrashed) << where;
+      const auto names = OpenedNames("C:\\FILES\\UTILS\\UTILS.DIR", "FILES/UTILS/UTILS.DIR");
+      EXPECT_TRUE(names == eight || names == five) << where << ": " << names.size() << " entries";
+      // A file goes only once its entry has left the list.
+      if (names == eight) {
+        for (const char* file : {"FILE0002.ZIP", "FILE0004.ZIP", "FILE0006.ZIP"}) {
+          EXPECT_TRUE(fs::exists(Host(std::string("FILES/UTILS/") + file))) << where << file;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fileops

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -257,6 +258,66 @@ TEST_F(EntryOpsTest, AListThatCannotBeReadStopsEveryEntry) {
       TransferEntriesCore(AreaOf(kGames), AreaOf(kUtils), false, Records({1}));
   EXPECT_EQ(to_missing.stopped, OpsStop::kTargetList);
   EXPECT_EQ(Names("FILES/GAMES/GAMES.DIR").size(), 2u);
+}
+
+// Marked entries 2, 4 and 6 of eight in one change while the BBS appends an upload: the
+// upload stays, and the file choice is applied to each file that is there.
+TEST_F(EntryOpsTest, MarkedEntriesGoInOneChangeAndEachFileIsOffered) {
+  WriteHostFile("FILES/UTILS/UTILS.DIR",
+                testing_support::DirBytes(testing_support::NumberedEntries(8)));
+  for (const char* name : {"FILE0002.ZIP", "FILE0004.ZIP", "FILE0006.ZIP", "FILE0007.ZIP"}) {
+    WriteHostFile(std::string("FILES/UTILS/") + name, name);
+  }
+  std::vector<std::string> offered;
+  std::vector<int32_t> read;
+  OpsCallbacks callbacks;
+  callbacks.entry = [this](const bbs::FileEntry& entry) {
+    if (entry.FileName == "FILE0004.ZIP") {
+      AppendOnDisk("FILES/UTILS/UTILS.DIR", testing_support::MakeEntry("UPLOAD  .ZIP", "new"));
+    }
+  };
+  callbacks.record_read = [&read](int32_t n) { read.push_back(n); };
+  callbacks.file_choice = [&offered](const std::string& name) {
+    offered.push_back(name);
+    return FileChoice{FileAction::kDelete, "", false};
+  };
+  const OpsResult result = RemoveEntriesCore(AreaOf(kUtils), Records({2, 4, 6}), callbacks);
+  EXPECT_EQ(result.done, 3);
+  EXPECT_EQ(result.files_deleted, 3);
+  EXPECT_EQ(offered, (std::vector<std::string>{"FILE0002.ZIP", "FILE0004.ZIP", "FILE0006.ZIP"}));
+  int header = 0;
+  EXPECT_EQ(Names("FILES/UTILS/UTILS.DIR", &header),
+            (std::vector<std::string>{"FILE0001.ZIP", "FILE0003.ZIP", "FILE0005.ZIP",
+                                      "FILE0007.ZIP", "FILE0008.ZIP", "UPLOAD  .ZIP"}));
+  EXPECT_EQ(header, 6);
+  EXPECT_EQ(read.front(), 1);
+  EXPECT_EQ(std::count(read.begin(), read.end(), 1), 1) << "one pass over the list";
+  for (const char* name : {"FILE0002.ZIP", "FILE0004.ZIP", "FILE0006.ZIP"}) {
+    EXPECT_FALSE(fs::exists(Host(std::string("FILES/UTILS/") + name))) << name;
+  }
+  EXPECT_TRUE(fs::exists(Host("FILES/UTILS/FILE0007.ZIP")));
+}
+
+// A move of several where one file cannot be copied (a folder holds its name in the target,
+// and Overwrite cannot replace it): that entry and its file stay, the others move.
+TEST_F(EntryOpsTest, AMoveOfSeveralWithOneFailingMovesTheOthers) {
+  WriteHostFile("FILES/UTILS/FILE0001.ZIP", "the first file");
+  fs::create_directories(Host("FILES/GAMES/FILE0003.ZIP"));
+  OpsCallbacks callbacks;
+  callbacks.exists = [](const std::string&, const std::string&) { return Overwrite::kOverwrite; };
+  const OpsResult result =
+      TransferEntriesCore(AreaOf(kUtils), AreaOf(kGames), false, Records({1, 3, 5}), callbacks);
+  EXPECT_EQ(Outcomes(result), (std::vector<EntryOutcome>{kDone, EntryOutcome::kFailed, kDone}));
+  EXPECT_EQ(result.entries[1].copy, 3);
+  EXPECT_EQ(result.stopped, OpsStop::kNone);
+  EXPECT_EQ(Names("FILES/UTILS/UTILS.DIR"),
+            (std::vector<std::string>{"FILE0002.ZIP", "FILE0003.ZIP", "FILE0004.ZIP"}));
+  EXPECT_EQ(
+      Names("FILES/GAMES/GAMES.DIR"),
+      (std::vector<std::string>{"DOOM    .ZIP", "TETRIS  .ZIP", "FILE0001.ZIP", "FILE0005.ZIP"}));
+  EXPECT_EQ(ReadHostFile("FILES/UTILS/FILE0003.ZIP"), "the third file");
+  EXPECT_EQ(ReadHostFile("FILES/GAMES/FILE0001.ZIP"), "the first file");
+  EXPECT_FALSE(fs::exists(Host("FILES/UTILS/FILE0001.ZIP")));
 }
 
 }  // namespace
