@@ -58,7 +58,7 @@ TEST(HelpEndToEnd, EveryScreenShowsItsKeysAndComesBack) {
     ASSERT_TRUE(s.WaitFor("QMODEM45.ZIP")) << s.Capture();
     s.SendKeys({"Down", "Space"});
     ASSERT_TRUE(s.WaitFor("Tagged: 1")) << s.Capture();
-    HelpAndBack(s, "?", "File List Keys", "remove the entry; then delete or move its file", "F3");
+    HelpAndBack(s, "?", "File List Keys", "remove the entry (the marked ones, if any); then their files", "F3");
     HelpAndBack(s, "M-h", "File List Keys", "mark or unmark the entry", "Escape");
 
     s.SendKeys({"Enter"});
