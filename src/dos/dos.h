@@ -153,6 +153,9 @@ void StartFlush(File& file);
 // that holds the path's last component. 29 on failure (39 for a full disk), 3 for a
 // missing folder.
 int FlushFolderOf(std::string_view dos_path);
+// TryFlush of a file just made and FlushFolderOf its path, the two waited for together:
+// the new file and its name are on the disk when it returns kOk.
+int TryFlushWithFolder(File& file, std::string_view dos_path);
 // Gives `file` the host permissions of `model` (and its owner and group where the host
 // allows): a file written to take another's place keeps who may read and write it.
 int CopyPermissions(const File& model, File& file);
