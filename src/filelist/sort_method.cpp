@@ -433,11 +433,14 @@ SortRun SortByKeys(const Keys& keys, size_t count, bool descending, bool reverse
   std::vector<int32_t> order(count);
   for (int32_t i = 0; i < n; ++i) order[descending ? n - 1 + s.rank[i] : s.rank[i]] = i;
   {
-    std::jthread counter([&s, n] {
-      // Behind the caller's work, which waits for the count only at its end.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-      s.Quicksort(n);
-    });
+    std::jthread counter;
+    if (hooks.count_exchanges) {
+      counter = std::jthread([&s, n] {
+        // Behind the caller's work, which waits for the count only at its end.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        s.Quicksort(n);
+      });
+    }
     hooks.with_order(order);
   }
   s.run.order = std::move(order);
