@@ -212,7 +212,8 @@ void ReadWriteOnceAndFlush(benchmark::State& state) {
     bench::WriteFileAtRest(dir, f.dir_bytes);
     state.ResumeTiming();
     const int fd = ::open(dir.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+    if (fd < 0 ||
+        ::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
         ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
         ::fdatasync(fd) != 0) {
       std::abort();
@@ -250,8 +251,7 @@ int main(int argc, char** argv) {
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "CpAndSyncOfTheFile", "cp + sync of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
-                                          "ReadWriteOnceAndFlush",
-                                          "read, write, fdatasync", 2.5},
+                                          "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0},
                                          {"the ordering alone, in memory", "OrderingAlone/32767",

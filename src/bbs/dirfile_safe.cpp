@@ -396,8 +396,8 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
   // must never be put back again over what is changed later: it is marked ended.
   dos::File file;
   if (dos::Open(journal_path, file) != dos::kOk) return error;
-  int marked = WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded),
-                       sizeof kJournalEnded);
+  int marked =
+      WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded), sizeof kJournalEnded);
   if (marked == dos::kOk) marked = dos::TryFlushData(file);
   dos::Close(file);
   return marked == dos::kOk ? dos::kOk : error;
@@ -536,8 +536,8 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
   if (error == dos::kOk) return dos::kOk;
   dos::Close(pending.file);
   // Put the old bytes back now; should that fail too, the journal stays for the next open.
-  if (WriteRecordsOf(dir.file, changed,
-                     [&](uint32_t k) { return &old_bytes[k * kRecord]; }) == dos::kOk &&
+  if (WriteRecordsOf(dir.file, changed, [&](uint32_t k) { return &old_bytes[k * kRecord]; }) ==
+          dos::kOk &&
       dos::TryFlush(dir.file) == dos::kOk) {
     DeleteFlushed(pending.path);
   }
@@ -560,8 +560,7 @@ std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes) {
   const std::vector<const uint8_t*> new_records = RecordsOf(new_bytes);
-  return WriteRecordsJournaled(dir, old_bytes, new_records,
-                               ChangedRecords(old_bytes, new_records));
+  return WriteRecordsJournaled(dir, old_bytes, new_records, ChangedRecords(old_bytes, new_records));
 }
 
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,

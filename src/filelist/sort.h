@@ -51,8 +51,8 @@ SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descend
 struct SortRequest {
   SortKey key = SortKey::kName;
   bool descending = false;
-  bool dry_run = false;        // work out what would change, write nothing
-  bool create_missing = true;  // make a missing list (a header with no entry)
+  bool dry_run = false;         // work out what would change, write nothing
+  bool create_missing = true;   // make a missing list (a header with no entry)
   bool count_exchanges = true;  // for the spinner; see SortHooks
 };
 struct SortOutcome {

@@ -466,11 +466,13 @@ SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at, size_t
 }  // namespace
 
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
-  return SortViews(entries.size(), key, descending, [&](size_t k) {
-    const bbs::FileEntry& e = entries[k];
-    return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
-                              e.Blocks,   e.UploadDay,   e.FilePoints};
-  }, 0, {});
+  return SortViews(entries.size(), key, descending,
+                   [&](size_t k) {
+                     const bbs::FileEntry& e = entries[k];
+                     return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
+                                               e.Blocks,   e.UploadDay,   e.FilePoints};
+                   },
+                   0, {});
 }
 
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
