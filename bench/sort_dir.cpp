@@ -3,6 +3,7 @@
 // the growth of the sort by Name from 1,000 to 32,000 entries. The file is written back in
 // random order before every timed run, and flushed: a list at rest, as the BBS's are.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,27 @@ void CpAndSyncOfTheFile(benchmark::State& state) {
   }
 }
 
+// The least any durable sort of the list can cost: read it, write it back once in place,
+// fdatasync. The file is put back at rest before every run, as for the sort.
+void ReadWriteOnceAndFlush(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  std::string bytes(f.dir_bytes.size(), '\0');
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::WriteFileAtRest(dir, f.dir_bytes);
+    state.ResumeTiming();
+    const int fd = ::open(dir.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 ||
+        ::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+        ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+        ::fdatasync(fd) != 0) {
+      std::abort();
+    }
+    ::close(fd);
+  }
+}
+
 void GnuSortOfTheNames(benchmark::State& state) {
   const Fixture& f = TheFixture();
   for (auto _ : state) {
@@ -213,6 +235,7 @@ BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(CpAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ReadWriteOnceAndFlush)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
@@ -227,6 +250,8 @@ int main(int argc, char** argv) {
                                           "CpOfTheFile", "cp of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "CpAndSyncOfTheFile", "cp + sync of the .DIR file", 3.0},
+                                         {"sort 32,767 entries by Name", "SortByName",
+                                          "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0},
                                          {"the ordering alone, in memory", "OrderingAlone/32767",

@@ -71,6 +71,7 @@ void SortArea(const bbs::AreaRecord& area, const Options& options, AreaReport& r
   request.descending = options.descending;
   request.dry_run = options.dry_run;
   request.create_missing = false;
+  request.count_exchanges = false;
   const filelist::SortOutcome outcome = filelist::SortAreaList(area, request);
   if (outcome.error != 0) return Fail(report, outcome.error, report.dir);
   report.counts = {{"entries", outcome.entries},

@@ -176,7 +176,7 @@ int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
 // read-only list, a full disk) leaves the list as it was; a file with no whole record is
 // left as it is. `progress` is called once per entry record read.
 RebuildResult CompactDirFile(std::string_view dos_path,
-                             const std::function<bool(int32_t, const FileEntry&)>& keep,
+                             const std::function<bool(int32_t, const FileEntryView&)>& keep,
                              const std::function<void(int32_t)>& progress = {});
 
 // The files a list may have beside it for a moment, in its folder under its base name:

@@ -74,7 +74,7 @@ std::vector<uint8_t> Encoded(const std::vector<FileEntry>& entries) {
 }
 
 // The compaction of an open list, under its lock.
-int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntry&)>& keep,
+int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntryView&)>& keep,
             const std::function<void(int32_t)>& progress, RebuildResult& result) {
   ListLock lock(dir);
   if (lock.error()) return lock.error();
@@ -90,7 +90,7 @@ int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntry&)>& 
   std::vector<uint8_t> moving;
   for (int32_t r = 1; r < records; ++r) {
     const uint8_t* record = &image[static_cast<size_t>(r) * kRecord];
-    const bool kept = keep(r, DecodeFileEntry(record));
+    const bool kept = keep(r, ViewFileEntry(record));
     if (progress) progress(r);
     if (!kept) {
       ++result.dropped;
@@ -188,7 +188,7 @@ int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
 }
 
 RebuildResult CompactDirFile(std::string_view dos_path,
-                             const std::function<bool(int32_t, const FileEntry&)>& keep,
+                             const std::function<bool(int32_t, const FileEntryView&)>& keep,
                              const std::function<void(int32_t)>& progress) {
   RebuildResult result;
   DirFile dir;

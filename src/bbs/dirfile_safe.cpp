@@ -396,8 +396,8 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
   // must never be put back again over what is changed later: it is marked ended.
   dos::File file;
   if (dos::Open(journal_path, file) != dos::kOk) return error;
-  int marked = WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded),
-                       sizeof kJournalEnded);
+  int marked =
+      WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded), sizeof kJournalEnded);
   if (marked == dos::kOk) marked = dos::TryFlushData(file);
   dos::Close(file);
   return marked == dos::kOk ? dos::kOk : error;
@@ -421,8 +421,7 @@ int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
                      const std::vector<uint32_t>& records, PendingJournal& pending) {
   if (int e = dos::Create(pending.path, pending.file)) return e;
   int error = WriteJournal(pending.file, list_length, old_bytes, records);
-  if (error == dos::kOk) error = dos::TryFlush(pending.file);
-  if (error == dos::kOk) error = dos::FlushFolderOf(pending.path);
+  if (error == dos::kOk) error = dos::TryFlushWithFolder(pending.file, pending.path);
   if (error) {
     dos::Close(pending.file);
     DeleteFlushed(pending.path);
@@ -496,6 +495,24 @@ namespace {
 
 using internal::EndJournal;
 
+// kOk when the list still holds `old_bytes` from its start, kListChanged when it does
+// not. Read a piece at a time: a list of hundreds of thousands of entries is not held twice.
+int StillAsRead(DirFile& dir, const std::vector<uint8_t>& old_bytes) {
+  constexpr int32_t kPiece = 4096;
+  const auto records = static_cast<int32_t>(old_bytes.size() / kRecord);
+  std::vector<uint8_t> now;
+  for (int32_t first = 0; first < records; first += kPiece) {
+    const int32_t count = std::min(kPiece, records - first);
+    int32_t got = 0;
+    if (int e = ReadRecordBytes(dir, first, count, now, &got)) return e;
+    if (got != count || std::memcmp(now.data(), &old_bytes[static_cast<size_t>(first) * kRecord],
+                                    now.size()) != 0) {
+      return kListChanged;
+    }
+  }
+  return dos::kOk;
+}
+
 // Once the journal is written: a last look under the lock at what was read to decide the
 // write (kListChanged, nothing written, when another program changed it meanwhile), the
 // changed records, their flush, the journal's end.
@@ -507,11 +524,7 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
   if (pending.error) return pending.error;
   ListLock lock(dir);
   int error = lock.error();
-  if (error == dos::kOk) {
-    std::vector<uint8_t> now;
-    error = ReadRecordBytes(dir, 0, static_cast<int32_t>(old_bytes.size() / kRecord), now, nullptr);
-    if (error == dos::kOk && now != old_bytes) error = kListChanged;
-  }
+  if (error == dos::kOk) error = StillAsRead(dir, old_bytes);
   if (error != dos::kOk) {
     dos::Close(pending.file);
     DeleteFlushed(pending.path);
@@ -523,8 +536,8 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
   if (error == dos::kOk) return dos::kOk;
   dos::Close(pending.file);
   // Put the old bytes back now; should that fail too, the journal stays for the next open.
-  if (WriteRecordsOf(dir.file, changed,
-                     [&](uint32_t k) { return &old_bytes[k * kRecord]; }) == dos::kOk &&
+  if (WriteRecordsOf(dir.file, changed, [&](uint32_t k) { return &old_bytes[k * kRecord]; }) ==
+          dos::kOk &&
       dos::TryFlush(dir.file) == dos::kOk) {
     DeleteFlushed(pending.path);
   }
@@ -547,8 +560,7 @@ std::vector<uint32_t> ChangedRecords(const std::vector<uint8_t>& old_bytes,
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint8_t>& new_bytes) {
   const std::vector<const uint8_t*> new_records = RecordsOf(new_bytes);
-  return WriteRecordsJournaled(dir, old_bytes, new_records,
-                               ChangedRecords(old_bytes, new_records));
+  return WriteRecordsJournaled(dir, old_bytes, new_records, ChangedRecords(old_bytes, new_records));
 }
 
 int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,

@@ -153,6 +153,9 @@ void StartFlush(File& file);
 // that holds the path's last component. 29 on failure (39 for a full disk), 3 for a
 // missing folder.
 int FlushFolderOf(std::string_view dos_path);
+// TryFlush of a file just made and FlushFolderOf its path, the two waited for together:
+// the new file and its name are on the disk when it returns kOk.
+int TryFlushWithFolder(File& file, std::string_view dos_path);
 // Gives `file` the host permissions of `model` (and its owner and group where the host
 // allows): a file written to take another's place keeps who may read and write it.
 int CopyPermissions(const File& model, File& file);
@@ -270,9 +273,9 @@ int64_t FolderScans();
 
 // ---- Fault injection (tests) --------------------------------------------------------
 // Every change the layer makes on a disk first passes an injection point: a create, a
-// write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, TryFlushData, FlushFolderOf and the folder
-// flushes of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a plan to
-// make the Nth point fail with a DOS error, or to end the process there as a crash would,
+// write (Write, TryWrite, TryCopyData), a flush (Flush, TryFlush, TryFlushData, FlushFolderOf and
+// the folder flushes of Replace), a rename (Rename, Replace), a truncate or a delete. A test arms a
+// plan to make the Nth point fail with a DOS error, or to end the process there as a crash would,
 // and so proves that a write path leaves every file whole wherever it is cut off.
 enum class FaultOp { kAny, kCreate, kWrite, kFlush, kRename, kTruncate, kDelete };
 enum class FaultAction {
@@ -363,8 +366,8 @@ struct StandIn {
 std::span<const StandIn> StandInTable();
 
 struct ExternalProgram {
-  std::string host_path;  // "" when neither the DOS program nor a stand-in is there
-  const StandIn* stand_in = nullptr;  // nullptr: the DOS program itself
+  std::string host_path;               // "" when neither the DOS program nor a stand-in is there
+  const StandIn* stand_in = nullptr;   // nullptr: the DOS program itself
   std::vector<std::string> lead_args;  // the words after the program in "$NAME"
   // A DOS program the host cannot start itself runs through the sysop's launcher: its
   // host path and leading words (MORVEL_DOS_LAUNCHER); empty for any other program.

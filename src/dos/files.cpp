@@ -135,14 +135,18 @@ int RenameHost(const std::string& from, const std::string& to, bool onto_existin
 }
 
 // fsync of a host folder; file systems that cannot sync folders have nothing to push.
-int FlushHostFolder(const std::string& folder) {
-  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+int SyncHostFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? kPathNotFound : ErrorFromErrno(errno);
   int error = kOk;
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = IoError(errno, true);
   ::close(fd);
   return error;
+}
+
+int FlushHostFolder(const std::string& folder) {
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+  return SyncHostFolder(folder);
 }
 
 }  // namespace
@@ -281,11 +285,15 @@ void Flush(File& file) {
 }
 
 namespace {
-int SyncReporting(File& file, int (*sync)(int)) {
-  if (int e = FaultPoint(FaultOp::kFlush)) return e;
-  // Files that cannot be synced (pipes, some special files) have nothing to push.
+// Files that cannot be synced (pipes, some special files) have nothing to push.
+int SyncFile(const File& file, int (*sync)(int)) {
   if (sync(file.fd) != 0 && errno != EINVAL && errno != EROFS) return IoError(errno, true);
   return kOk;
+}
+
+int SyncReporting(File& file, int (*sync)(int)) {
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+  return SyncFile(file, sync);
 }
 }  // namespace
 
@@ -317,6 +325,24 @@ int FlushFolderOf(std::string_view dos_path) {
   Resolved r;
   if (int e = Resolve(dos_path, r)) return e;
   return FlushHostFolder(r.dos.parts.empty() ? r.host : r.parent);
+}
+
+int TryFlushWithFolder(File& file, std::string_view dos_path) {
+  // The injection points come first, on this thread and in the order of TryFlush then
+  // FlushFolderOf, so that a fault plan counts them as it counts the two calls.
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+  Resolved r;
+  if (int e = Resolve(dos_path, r)) return e;
+  if (int e = FaultPoint(FaultOp::kFlush)) return e;
+  // Neither flush needs the other first: a name whose bytes did not reach the disk, or
+  // bytes without their name, are both a file that was never made. Each costs the disk a
+  // cache flush of its own, so they wait together.
+  const std::string folder = r.dos.parts.empty() ? r.host : r.parent;
+  int folder_error = kOk;
+  std::jthread folder_flush([&] { folder_error = SyncHostFolder(folder); });
+  const int error = SyncFile(file, ::fsync);
+  folder_flush.join();
+  return error != kOk ? error : folder_error;
 }
 
 void Close(File& file) {

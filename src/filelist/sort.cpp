@@ -125,6 +125,7 @@ int SortOnce(bbs::DirFile& dir, const SortRequest& request, SortOutcome& outcome
   // journal is written while the method works out how.
   bbs::PendingJournal journal;
   SortHooks hooks;
+  hooks.count_exchanges = request.count_exchanges;
   int write_error = 0;
   hooks.before_moves = [&] {
     if (!request.dry_run) bbs::BeginJournaledWrite(dir, old_bytes, journal);

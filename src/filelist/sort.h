@@ -36,10 +36,12 @@ SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, boo
 // move records (the list is not in order already), before it works out the moves;
 // `with_order` exactly once, with the final order, as soon as that is known. For a
 // quicksort over keys that all differ that is before the count of exchanges, which is
-// worked out meanwhile on a thread of its own.
+// worked out meanwhile on a thread of its own, unless `count_exchanges` is false (the
+// run's exchanges are then left at 0: a batch run shows no spinner).
 struct SortHooks {
   std::function<void()> before_moves;
   std::function<void(const std::vector<int32_t>& order)> with_order;
+  bool count_exchanges = true;
 };
 // The same over n records of kFileEntrySize bytes in a row, read in place.
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,
@@ -49,8 +51,9 @@ SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descend
 struct SortRequest {
   SortKey key = SortKey::kName;
   bool descending = false;
-  bool dry_run = false;        // work out what would change, write nothing
-  bool create_missing = true;  // make a missing list (a header with no entry)
+  bool dry_run = false;         // work out what would change, write nothing
+  bool create_missing = true;   // make a missing list (a header with no entry)
+  bool count_exchanges = true;  // for the spinner; see SortHooks
 };
 struct SortOutcome {
   int error = 0;               // DOS error that left the list unsorted

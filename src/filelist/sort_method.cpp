@@ -433,11 +433,14 @@ SortRun SortByKeys(const Keys& keys, size_t count, bool descending, bool reverse
   std::vector<int32_t> order(count);
   for (int32_t i = 0; i < n; ++i) order[descending ? n - 1 + s.rank[i] : s.rank[i]] = i;
   {
-    std::jthread counter([&s, n] {
-      // Behind the caller's work, which waits for the count only at its end.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-      s.Quicksort(n);
-    });
+    std::jthread counter;
+    if (hooks.count_exchanges) {
+      counter = std::jthread([&s, n] {
+        // Behind the caller's work, which waits for the count only at its end.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        s.Quicksort(n);
+      });
+    }
     hooks.with_order(order);
   }
   s.run.order = std::move(order);
@@ -463,11 +466,13 @@ SortRun SortViews(size_t n, SortKey key, bool descending, ViewAt view_at, size_t
 }  // namespace
 
 SortRun SortEntries(const std::vector<bbs::FileEntry>& entries, SortKey key, bool descending) {
-  return SortViews(entries.size(), key, descending, [&](size_t k) {
-    const bbs::FileEntry& e = entries[k];
-    return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
-                              e.Blocks,   e.UploadDay,   e.FilePoints};
-  }, 0, {});
+  return SortViews(entries.size(), key, descending,
+                   [&](size_t k) {
+                     const bbs::FileEntry& e = entries[k];
+                     return bbs::FileEntryView{e.FileName, e.Description, e.UploadedBy, e.Downloads,
+                                               e.Blocks,   e.UploadDay,   e.FilePoints};
+                   },
+                   0, {});
 }
 
 SortRun SortRecords(const uint8_t* records, int32_t n, SortKey key, bool descending,

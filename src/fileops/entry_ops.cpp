@@ -225,7 +225,7 @@ int DropEntries(const std::string& list, std::vector<EntryResult*> entries,
   if (callbacks.record_read) callbacks.record_read(read);
   const bbs::RebuildResult rebuilt = bbs::CompactDirFile(
       list,
-      [&](int32_t record, const bbs::FileEntry& entry) {
+      [&](int32_t record, const bbs::FileEntryView& entry) {
         const auto it = wanted.find(record);
         if (it == wanted.end() || entry.FileName != it->second->entry.FileName) return true;
         dropped.insert(record);

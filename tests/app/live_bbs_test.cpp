@@ -192,7 +192,7 @@ TEST_F(LiveBbsTest, ACompactionOf60000EntriesKeepsEveryAppend) {
         [&] {
           result = bbs::CompactDirFile(
               "C:\\FILES\\UPLOADS.DIR",
-              [](int32_t record, const bbs::FileEntry&) { return record != 7; });
+              [](int32_t record, const bbs::FileEntryView&) { return record != 7; });
         },
         &names);
     EXPECT_EQ(result.error, 0);

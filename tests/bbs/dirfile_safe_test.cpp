@@ -115,7 +115,8 @@ class DirFileSafeTest : public BbsTest {
 };
 
 int DropSecondAndFifth() {
-  return CompactDirFile(kList, [](int32_t r, const FileEntry&) { return r != 2 && r != 5; }).error;
+  return CompactDirFile(kList, [](int32_t r, const FileEntryView&) { return r != 2 && r != 5; })
+      .error;
 }
 
 std::vector<FileEntry> SecondAndFifthDropped() {
@@ -163,7 +164,7 @@ TEST_F(DirFileSafeTest, ACompactionKeepsTheHeaderBytesPermissionsFileAndCounts) 
   const ino_t inode = Inode(Host("PLX/AREA.DIR"));
   std::vector<int32_t> seen;
   const RebuildResult result = CompactDirFile(
-      kList, [](int32_t r, const FileEntry& e) { return r != 3 && e.FileName != "E.ZIP"; },
+      kList, [](int32_t r, const FileEntryView& e) { return r != 3 && e.FileName != "E.ZIP"; },
       [&](int32_t r) { seen.push_back(r); });
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.kept, 4);
@@ -181,7 +182,7 @@ TEST_F(DirFileSafeTest, RecordsTheBbsAppendsDuringACompactionAreCarriedOver) {
   // A BBS that takes no lock adds an upload while the list is being read, and another as
   // the last record is read.
   const RebuildResult result = CompactDirFile(
-      kList, [](int32_t r, const FileEntry&) { return r != 1; },
+      kList, [](int32_t r, const FileEntryView&) { return r != 1; },
       [&](int32_t r) {
         if (r == 2) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW1.ZIP", 7));
         if (r == 6) BbsAppends(Host("PLX/AREA.DIR"), Entry("NEW2.ZIP", 8));
@@ -204,7 +205,7 @@ TEST_F(DirFileSafeTest, ACompactionOfAReadOnlyListChangesNothing) {
   EXPECT_EQ(List(), before);
   EXPECT_FALSE(Beside("DJ$"));
   EXPECT_EQ(
-      CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntry&) { return true; }).error,
+      CompactDirFile("C:\\PLX\\NONE.DIR", [](int32_t, const FileEntryView&) { return true; }).error,
       dos::kFileNotFound);
 }
 
@@ -277,7 +278,8 @@ TEST_F(DirFileSafeTest, AJournaledWriteCutOffAnywhereLeavesTheOldListOrTheNew) {
         WriteHostFile("PLX/AREA.DIR", before);
         return WriteReversed();
       },
-      before, after, [&](const testing_support::ChildEnd& end) {
+      before, after,
+      [&](const testing_support::ChildEnd& end) {
         EXPECT_EQ(List(), end.code == 0 ? after : before) << "returned " << end.code;
       });
 }
@@ -288,9 +290,9 @@ TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
   ASSERT_EQ(::stat(Host("PLX/AREA.DIR").c_str(), &st_before), 0);
   // Cut off after the journal is on the disk and the first records are written.
   const int journal_points = 4;  // create, write, flush, folder flush
-  EXPECT_EQ(RunInChild(WriteReversed,
-                       FaultPlan{FaultOp::kAny, journal_points + 1, FaultAction::kTear}),
-            (testing_support::ChildEnd{Ending::kStopped, 0}));
+  EXPECT_EQ(
+      RunInChild(WriteReversed, FaultPlan{FaultOp::kAny, journal_points + 1, FaultAction::kTear}),
+      (testing_support::ChildEnd{Ending::kStopped, 0}));
   ASSERT_TRUE(Beside("DJ$"));
   EXPECT_NE(List(), before);
   // The BBS appends an upload to the half-written list before anyone opens it.
@@ -324,7 +326,8 @@ TEST_F(DirFileSafeTest, AJournalAnEarlierVersionLeftIsRolledBackAndAnEndedOneIsN
   std::reverse(reversed.begin(), reversed.end());
   const std::string after = ListBytes(reversed);
   // Cut off with records 1 to 3 written: the first form puts them back.
-  WriteHostFile("PLX/AREA.DIR", after.substr(0, 4 * kFileEntrySize) + before.substr(4 * kFileEntrySize));
+  WriteHostFile("PLX/AREA.DIR",
+                after.substr(0, 4 * kFileEntrySize) + before.substr(4 * kFileEntrySize));
   WriteHostFile("PLX/AREA.DJ$", FirstFormJournal(before, {1, 2, 3, 4, 5, 6}));
   OpenNext();
   EXPECT_EQ(List(), before);
