@@ -122,11 +122,6 @@ TEST_F(CrashTest, EveryEntryAndFileSurvivesACutAnywhere) {
        true,
        {}},
   };
-  // Keys a run left unread would answer the next run's first question.
-  const auto script = [](const Scenario& s) {
-    while (tui::ScriptLeft() > 0) tui::GetKey();
-    s.keys();
-  };
   for (const Scenario& s : scenarios) {
     Reset();
     Answer(s);
