@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 
 #include "app/batch_entries.h"
@@ -20,7 +19,6 @@
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "filelist/sort.h"
-#include "fileops/data_screens.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
 #include "fileops/screen_state.h"
@@ -175,9 +173,8 @@ void ExportArea(const bbs::AreaRecord& area, const Options& options, AreaReport&
 // The folder exists as a folder (a DOS path ending in a backslash).
 bool FolderExists(const std::string& folder) {
   const std::string path = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
-  const auto host = dos::HostPath(path);
-  std::error_code ec;
-  return host && std::filesystem::is_directory(*host, ec);
+  uint8_t attributes = 0;
+  return dos::GetAttributes(path, &attributes) == dos::kOk && (attributes & dos::kDirectory);
 }
 
 // The area's download folder and the folder of its list are there before any work: one
@@ -245,10 +242,6 @@ std::string FindBbs(const Options& options, const std::optional<std::string>& bb
   if (bbs::Facts().BbsVersion != kWrittenForVersion) {
     std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::Facts().BbsVersion
               << "; MORVEL was written for v" << kWrittenForVersion << "\n";
-  }
-  if (int error = fileops::ReadAreaTable(); error != dos::kOk) {
-    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
-                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
   return main_dir.size() > 3 ? main_dir.substr(0, main_dir.size() - 1) : main_dir;
 }

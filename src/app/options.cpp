@@ -243,10 +243,6 @@ const char* CommandName(Command command) {
   return command == Command::kNone ? "" : RowOf(command).name;
 }
 
-bool CommandWrites(Command command) {
-  return (Bit(command) & kWriters) != 0;
-}
-
 bool CommandTakesNames(Command command) {
   return (Bit(command) & kOnEntries) != 0;
 }

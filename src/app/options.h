@@ -64,8 +64,6 @@ Options ParseCommandLine(int argc, char** argv);
 std::string HelpText();
 // The name of a command as typed ("sort").
 const char* CommandName(Command command);
-// True for the commands that change files (and so take --dry-run).
-bool CommandWrites(Command command);
 // True for the commands that work on named entries of one area.
 bool CommandTakesNames(Command command);
 

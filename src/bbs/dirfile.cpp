@@ -113,12 +113,4 @@ bool HeaderIsStale(DirFile& dir, const FileEntry& header, int* error) {
   return bytes != current.raw;
 }
 
-int RefreshDirHeader(const AreaRecord& area, const FileEntry& header) {
-  DirFile dir;
-  if (int error = OpenDirFile(DirFilePath(area), dir); error != dos::kOk) return error;
-  const int error = WriteHeader(dir, header);
-  CloseDirFile(dir);
-  return error;
-}
-
 }  // namespace bbs

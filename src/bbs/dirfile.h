@@ -71,11 +71,6 @@ int WriteHeader(DirFile& dir, const FileEntry& header);
 // record 0 cannot be read, *error then set).
 bool HeaderIsStale(DirFile& dir, const FileEntry& header, int* error = nullptr);
 
-// Sets the header's entry count of the area's .DIR file to its number of entry records,
-// writing `header` (with that count in Blocks) as record 0. Returns the DOS error of the
-// open.
-int RefreshDirHeader(const AreaRecord& area, const FileEntry& header);
-
 // ---- Changing many records, safely across a crash at any moment ----
 // (declared here first so the file operations can be written against them; see
 // dirfile_safe.cpp)

@@ -344,7 +344,7 @@ SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::
     if (!header && bbs::ReadRecordBytes(dir, 0, 1, own, &got) == dos::kOk && got == 1) {
       list_header = bbs::DecodeFileEntry(own.data());
     }
-    result.error = bbs::AppendRecords(dir, {}, header ? *header : list_header).error;
+    result.error = bbs::WriteHeader(dir, header ? *header : list_header);
   }
   result.write_failed = result.error != 0;
   bbs::CloseDirFile(dir);

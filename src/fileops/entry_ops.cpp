@@ -105,9 +105,9 @@ bool Start(const bbs::AreaRecord& area, const OpsRequest& request, OpsResult& re
 int RefreshHeader(const std::string& list, const bbs::FileEntry& header) {
   bbs::DirFile dir;
   if (int error = bbs::OpenDirFile(list, dir); error != dos::kOk) return error;
-  const bbs::AppendResult written = bbs::AppendRecords(dir, {}, header);
+  const int error = bbs::WriteHeader(dir, header);
   bbs::CloseDirFile(dir);
-  return written.error;
+  return error;
 }
 
 // What a copy would give, without copying: for a dry run.
@@ -251,11 +251,6 @@ std::vector<EntryResult*> DoneEntries(OpsResult& result) {
 
 }  // namespace
 
-uint16_t BlocksForSize(int64_t size) {
-  // The same rule as a lost file's entry: a file that is not empty is online.
-  return LostFileBlocks(size);
-}
-
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name.find_first_of("\\/:*?") == std::string::npos;
 }
@@ -318,7 +313,8 @@ OpsResult OnlineEntriesCore(const bbs::AreaRecord& area, const OpsRequest& reque
   const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
   return UpdateEntries(area, request, callbacks, [&folder](EntryResult& r, bbs::FileEntry& entry) {
     r.size = bbs::FileSizeOf(folder + bbs::RemoveSpaces(entry.FileName));
-    entry.Blocks = BlocksForSize(r.size);
+    // The lost-file rule: a file that is not empty is online, however small.
+    entry.Blocks = LostFileBlocks(r.size);
   });
 }
 

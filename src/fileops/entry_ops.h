@@ -108,9 +108,6 @@ OpsResult TransferEntriesCore(const bbs::AreaRecord& source, const bbs::AreaReco
                               bool keep_source, const OpsRequest& request,
                               const OpsCallbacks& callbacks = {});
 
-// Blocks for a file of `size` bytes: 128-byte blocks, truncated, at least 1 for a file that
-// is not empty, 0 for a missing or empty file, held at 65535 for 8 MiB and more.
-uint16_t BlocksForSize(int64_t size);
 // True for an entry's file name (spaces removed) that can only name a file in the area's
 // own folder: no folder part, no drive, no wildcard. Other names are never deleted,
 // copied or moved.

@@ -98,7 +98,7 @@ bool ExtractedFileThere(const std::string& path) {
   return std::filesystem::is_regular_file(status) && bbs::FileExists(path);
 }
 
-// MRVIEW's path as ExtractDirectory gives it, without making the folder.
+// MRVIEW's path: the start folder's MRVIEW, without making it.
 std::string ScratchPath() {
   return tui::UpperCaseText(bbs::AddBackslash(bbs::Facts().StartupDirectory) + "MRVIEW") + "\\";
 }
@@ -215,10 +215,6 @@ bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
 }
 
 }  // namespace
-
-std::string ExtractDirectory() {
-  return bbs::EnsureDirectory(bbs::AddBackslash(bbs::Facts().StartupDirectory) + "MRVIEW");
-}
 
 bool ExtractMember(const std::string& archive_path, const std::string& member) {
   Background();

@@ -17,7 +17,5 @@ bool ExtractMember(const std::string& archive_path, const std::string& member);
 // Deletes an extracted member and removes MRVIEW when that empties it. Only a file
 // directly inside MRVIEW is deleted.
 void DeleteExtractedMember(const std::string& path);
-// MRVIEW's DOS path with its trailing backslash, made when missing.
-std::string ExtractDirectory();
 
 }  // namespace view

@@ -120,6 +120,9 @@ TEST_F(RemoveTest, OfflineKeepsTheEntryAndOffersTheFile) {
   EXPECT_EQ(Entry(list, 2).Blocks, 1);
   EXPECT_EQ(Names("FILES/UTILS/UTILS.DIR").size(), 5u);
   EXPECT_TRUE(Shows(11, " Make Offline "));
+  // The header refresh writes the working record (the entry just changed) with the count.
+  EXPECT_EQ(Entry(list, 0).FileName, Entry(list, 3).FileName);
+  EXPECT_EQ(Entry(list, 0).Blocks, 5);
   EXPECT_TRUE(Shows(14, "Filesize in .DIR file set to 0."));
   EXPECT_FALSE(fs::exists(Host("FILES/UTILS/FILE0003.ZIP")));
 

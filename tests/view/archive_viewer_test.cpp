@@ -554,7 +554,7 @@ TEST_F(ArchiveViewerTest, AScratchFolderThatIsALinkOrAFileIsRefused) {
 
 TEST_F(ArchiveViewerTest, OnlyAFileInsideTheScratchFolderIsDeleted) {
   WriteHostFile("FILES/KEEP.TXT", "mine");
-  view::ExtractDirectory();
+  fs::create_directories(Host("MRVIEW"));
   tui::ScriptKeys({'x'});
   view::DeleteExtractedMember("C:\\FILES\\KEEP.TXT");
   EXPECT_EQ(ReadHostFile("FILES/KEEP.TXT"), "mine");
