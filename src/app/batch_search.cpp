@@ -133,8 +133,6 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
   const std::string bbs_host = dos::HostPath(bbs).value_or("");
   const std::string head = BbsJsonFields(bbs, bbs_host);
   if (!options.json) WriteBbsLine(bbs, bbs_host, std::cout);
-  // A search changes nothing on disk, not even a missing folder.
-  bbs::ChangeRunFacts([](bbs::RunFacts& f) { f.MakeMissingFolders = false; });
   const bool watched = ::isatty(STDERR_FILENO) != 0;
   const fileops::SearchProgressFn progress =
       watched ? fileops::SearchProgressFn(ShowProgress) : fileops::SearchProgressFn();
