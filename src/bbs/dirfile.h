@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -109,8 +110,9 @@ int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<uint32_t>& changed);
 
 // The same write in two steps, for a caller that knows the records will change before it
-// has worked out how (a sort): Begin starts writing a journal of every record of
-// `old_bytes` on a thread of its own and returns at once; Finish waits for it, writes the
+// has worked out how (a sort): Begin takes the list's lock (held until Finish ends) and
+// starts writing a journal of every record of `old_bytes` on a thread of its own, then
+// returns at once; Finish waits for it, writes the
 // `changed` records (record k's new bytes at `new_records[k]`, as for ChangedRecords),
 // flushes them and ends the journal. Between the two the caller works in memory only:
 // no use of the DOS layer, and `old_bytes` and `dir` stay as they are. A Begin needs its
@@ -121,6 +123,9 @@ struct PendingJournal {
   std::string path;
   dos::File file;
   int error = 0;
+  // Taken before the journal is made and held until it is ended: a journal seen under the
+  // lock is never one a live writer is still using (see RecoverDirFile).
+  std::optional<ListLock> lock;
   std::jthread writer;
 };
 void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,

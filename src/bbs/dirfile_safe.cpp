@@ -371,14 +371,27 @@ bool CutPending(dos::File& list, const Journal& journal) {
 // Puts what a journal says right in the list, under the list's lock, flushes the list and
 // deletes the journal.
 int RollBack(std::string_view list_path, std::string_view journal_path) {
+  // The journal is read under the list's lock: a writer holds that lock from before it
+  // makes its journal until the journal is ended, so what is read then is a journal whose
+  // writer is gone (or one ended meanwhile), never one still being written or used. A
+  // list that cannot be opened for writing cannot have a live writer either.
+  dos::File list;
+  int open_error = dos::Open(list_path, list);
+  if (open_error == dos::kOk) open_error = dos::LockFile(list);
+  const auto done = [&list](int error) {
+    dos::Close(list);
+    return error;
+  };
+  if (open_error == dos::kLockViolation) return done(open_error);
   std::vector<uint8_t> bytes;
-  if (int e = ReadWholeFile(journal_path, bytes)) return e;
+  if (int e = ReadWholeFile(journal_path, bytes)) {
+    return done(e == dos::kFileNotFound ? dos::kOk : e);
+  }
   Journal journal;
   if (ParseJournal(bytes, journal)) {
-    dos::File list;
-    if (int e = dos::Open(list_path, list)) return e;
-    int error = dos::LockFile(list);
-    if (error == dos::kOk && !journal.cut) error = PutBack(list, journal);
+    if (open_error) return done(open_error);
+    int error = dos::kOk;
+    if (!journal.cut) error = PutBack(list, journal);
     if (error == dos::kOk && journal.cut) {
       // Once cut, only the header's count may be left to bring up to date.
       const int64_t size = dos::Size(list);
@@ -387,20 +400,19 @@ int RollBack(std::string_view list_path, std::string_view journal_path) {
                   : internal::CutTail(list, size, size, nullptr);
     }
     if (error == dos::kOk) error = dos::TryFlush(list);
-    dos::Close(list);
-    if (error) return error;
+    if (error) return done(error);
   }
   const int error = DeleteFlushed(journal_path);
-  if (error == dos::kOk || journal.records.empty()) return error;
+  if (error == dos::kOk || journal.records.empty()) return done(error);
   // One that cannot be deleted (a folder that may be written to but not deleted from)
   // must never be put back again over what is changed later: it is marked ended.
   dos::File file;
-  if (dos::Open(journal_path, file) != dos::kOk) return error;
+  if (dos::Open(journal_path, file) != dos::kOk) return done(error);
   int marked =
       WriteAt(file, 0, reinterpret_cast<const uint8_t*>(kJournalEnded), sizeof kJournalEnded);
   if (marked == dos::kOk) marked = dos::TryFlushData(file);
   dos::Close(file);
-  return marked == dos::kOk ? dos::kOk : error;
+  return done(marked == dos::kOk ? dos::kOk : error);
 }
 
 }  // namespace
@@ -522,9 +534,7 @@ int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8
   if (pending.writer.joinable()) pending.writer.join();
   // A journal that could not be written left nothing behind, and the list was not touched.
   if (pending.error) return pending.error;
-  ListLock lock(dir);
-  int error = lock.error();
-  if (error == dos::kOk) error = StillAsRead(dir, old_bytes);
+  int error = StillAsRead(dir, old_bytes);
   if (error != dos::kOk) {
     dos::Close(pending.file);
     DeleteFlushed(pending.path);
@@ -567,6 +577,8 @@ int WriteRecordsJournaled(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                           const std::vector<const uint8_t*>& new_records,
                           const std::vector<uint32_t>& changed) {
   if (changed.empty()) return dos::kOk;
+  ListLock lock(dir);
+  if (lock.error()) return lock.error();
   PendingJournal pending;
   pending.path = DirJournalPath(dir.file.path);
   pending.error = internal::WriteJournalFile(dos::Size(dir.file), old_bytes, changed, pending);
@@ -577,6 +589,8 @@ void BeginJournaledWrite(DirFile& dir, const std::vector<uint8_t>& old_bytes,
                          PendingJournal& pending) {
   pending.path = DirJournalPath(dir.file.path);
   pending.started = true;
+  pending.lock.emplace(dir);
+  if ((pending.error = pending.lock->error()) != dos::kOk) return;
   const int64_t list_length = dos::Size(dir.file);
   pending.writer = std::jthread([&pending, &old_bytes, list_length] {
     std::vector<uint32_t> every(old_bytes.size() / kRecord);
@@ -589,7 +603,9 @@ int FinishJournaledWrite(DirFile& dir, PendingJournal& pending,
                          const std::vector<uint8_t>& old_bytes,
                          const std::vector<const uint8_t*>& new_records,
                          const std::vector<uint32_t>& changed) {
-  return FinishJournal(dir, pending, old_bytes, new_records, changed);
+  const int error = FinishJournal(dir, pending, old_bytes, new_records, changed);
+  pending.lock.reset();
+  return error;
 }
 
 int RecoverDirFile(std::string_view dos_path) {

@@ -4,6 +4,8 @@
 // works on the list. Every append must be there once, every MORVEL entry once, and no
 // counted download lost.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "areas/missing_dir.h"
@@ -330,6 +333,40 @@ TEST_F(LiveBbsTest, NoDownloadCountedDuringASortOrAnImportIsLost) {
           << entry.FileName;
     }
   }
+}
+
+// Another MORVEL opening the list (which puts right what a crash left) while a sort writes
+// it: the sort's journal is never taken for a crash's, so the sorted list is never rolled
+// back to its old order behind the sort, nor its journal deleted under it.
+TEST_F(LiveBbsTest, AnotherMorvelOpeningTheListNeverUndoesASort) {
+  auto entries = Numbered(30000);
+  std::mt19937 rng(7041994);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    for (;;) {
+      bbs::DirFile dir;
+      if (bbs::OpenDirFileForReading(bbs::DirFilePath(area_), dir) == dos::kOk) {
+        bbs::CloseDirFile(dir);
+      }
+    }
+  }
+  for (int round = 0; round < 6; ++round) {
+    std::shuffle(entries.begin(), entries.end(), rng);
+    WriteList(entries);
+    filelist::SortRequest request;
+    request.key = filelist::SortKey::kName;
+    EXPECT_EQ(filelist::SortAreaList(area_, request).error, 0);
+    // Time for the other to act on what it saw during the sort.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> listed, wanted;
+    for (const auto& entry : ListEntries()) listed.push_back(entry.FileName);
+    for (const auto& entry : entries) wanted.push_back(entry.FileName);
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_TRUE(listed == wanted) << "round " << round;
+  }
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
 }
 
 }  // namespace
