@@ -9,6 +9,7 @@
 #include "app/batch_entries.h"
 #include "app/batch_report.h"
 #include "app/batch_search.h"
+#include "app/batch_workers.h"
 #include "app/startup.h"
 #include "areas/missing_dir.h"
 #include "bbs/areas_data.h"
@@ -25,6 +26,10 @@
 
 namespace app {
 namespace {
+
+// A sort of this many areas or more is done by several processes, this many of them.
+constexpr size_t kAreasForWorkers = 8;
+constexpr int kSortWorkers = 6;
 
 // A disk error on a file already open stops the area it happened in, not the run.
 struct AreaStop {
@@ -314,15 +319,11 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   dos::SetFatalHandler([](int error, const std::string& file) { throw AreaStop{error, file}; });
 
   const Progress progress;
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    progress.Show(report.command.c_str(), i + 1, chosen.size());
-    AreaReport area_report;
-    area_report.number = chosen[i];
+  // One area's work, its report already named.
+  const auto work_on = [&](size_t i, AreaReport& area_report) {
     const bbs::AreaRecord& area = named[chosen[i]];
     fileops::CurrentArea = area;
-    area_report.name = bbs::StripColourCodes(area.AreaName);
     try {
-      area_report.dir = bbs::DirFilePath(area);
       if (options.command != Command::kAreas && !FoldersThere(area, options, area_report)) {
         // The area is named as failed; nothing of it was touched.
       } else if (work.work) {
@@ -333,7 +334,28 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     } catch (const AreaStop& stop) {
       Fail(area_report, stop.error, stop.file);
     }
-    report.areas.push_back(std::move(area_report));
+  };
+  report.areas.resize(chosen.size());
+  std::vector<std::string> lists;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    AreaReport& area_report = report.areas[i];
+    const bbs::AreaRecord& area = named[chosen[i]];
+    area_report.number = chosen[i];
+    area_report.name = bbs::StripColourCodes(area.AreaName);
+    area_report.dir = bbs::DirFilePath(area);
+    lists.push_back(dos::HostPath(area_report.dir).value_or(area_report.dir));
+  }
+  if (options.command == Command::kSort && chosen.size() >= kAreasForWorkers) {
+    // Each list sorted waits mostly for the disk to take its flushes; several lists at a
+    // time wait together.
+    WorkInProcesses(report.areas, lists, kSortWorkers, work_on, [&](size_t done) {
+      progress.Show(report.command.c_str(), done, chosen.size());
+    });
+  } else {
+    for (size_t i = 0; i < chosen.size(); ++i) {
+      progress.Show(report.command.c_str(), i + 1, chosen.size());
+      work_on(i, report.areas[i]);
+    }
   }
   progress.Clear();
   dos::SetFatalHandler(nullptr);

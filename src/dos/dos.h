@@ -32,6 +32,7 @@ enum Error : int {
   kWriteProtected = 19,
   kWriteFault = 29,
   kReadFault = 30,
+  kGeneralFailure = 31,
   kLockViolation = 33,  // another program holds a lock on the file past the wait
   kDiskFull = 39,
   kFileExists = 80,

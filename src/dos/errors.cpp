@@ -43,8 +43,6 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EDQUOT, kDiskFull},
 };
 
-constexpr int kGeneralFailure = 31;
-
 struct ErrorName {
   int dos;
   const char* text;

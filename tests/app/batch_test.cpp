@@ -140,6 +140,21 @@ TEST_F(Batch, SortingTwiceMovesNothingTheSecondTime) {
   EXPECT_TRUE(Take(root_) == before);
 }
 
+// A sort of many areas is shared out among several processes: the report still names
+// every area once, in order, with what a sort of that area alone reports.
+TEST_F(Batch, ASortOfEveryAreaReportsWhatEachAreaAloneReports) {
+  const ProcessResult all = Morvel({"sort", "--all", "--key", "name", "--dry-run", "--json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const int areas = std::stoi(Jq(all.out, ".areas | length"));
+  ASSERT_GE(areas, 8) << "too few areas to share out";
+  for (int n = 0; n < areas; ++n) {
+    const ProcessResult one =
+        Morvel({"sort", "--area", std::to_string(n), "--key", "name", "--dry-run", "--json"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(Jq(all.out, ".areas[" + std::to_string(n) + "]"), Jq(one.out, ".areas[0]"));
+  }
+}
+
 TEST_F(Batch, DryRunChangesNothingAndCountsWhatTheRunThenDoes) {
   const std::vector<std::vector<std::string>> commands = {
       {"sort", "--all", "--key", "name"},
