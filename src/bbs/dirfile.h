@@ -160,8 +160,11 @@ int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr)
 // before is kept. A DOS error; kReadFault when the list holds no such entry.
 int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change);
 // The same for many entries at once, through the rollback journal: under the lock the
-// records are read as they stand, `change(record, entry)` alters those it says true for,
-// and those are written journaled. Record numbers past the end are passed over. *changed
+// records are read as they stand, `change(record, entry)` (called once per record, in
+// rising order) alters those it says true for, and those are written journaled. The list
+// is gone through a few thousand records at a time and never held whole; a changed record
+// that a program which does not lock altered between the read and the write gives
+// kListChanged, the list as it was. Record numbers past the end are passed over. *changed
 // (when given) counts the records written.
 int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
                   const std::function<bool(int32_t, FileEntry&)>& change,

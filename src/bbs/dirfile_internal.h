@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,23 @@ int WriteAt(dos::File& file, int64_t offset, const uint8_t* bytes, size_t n);
 // nothing is left behind.
 int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
                      const std::vector<uint32_t>& records, PendingJournal& pending);
+// Where a journal's records come from when no image of the list is held: the old bytes of
+// `count` neighbouring records from `first` on (never more than a few thousand at a time),
+// or nullptr with *error set.
+using OldRecords = std::function<const uint8_t*(uint32_t first, uint32_t count, int* error)>;
+int WriteJournalFile(int64_t list_length, const std::vector<uint32_t>& records,
+                     const OldRecords& source, PendingJournal& pending);
+// Writes the given records (rising numbers) over the list, record k's bytes from
+// `source(k)`, in large pieces, unflushed.
+int WriteRecords(dos::File& file, const std::vector<uint32_t>& records,
+                 const std::function<const uint8_t*(uint32_t)>& source);
+// The journal's 64-bit check over n bytes.
+uint64_t CheckOf(const uint8_t* bytes, size_t n);
+// Undoes an in-place write that failed half way, from its journal (open in pending.file,
+// closed here): the journaled records that end at or before byte `below` (those written
+// already) get their old bytes back, flushed, and the journal is deleted. Should that
+// fail, the journal stays for the next open, which rolls the list back.
+int PutBackJournaled(dos::File& list, PendingJournal& pending, int64_t below);
 // Marks the journal ended once the list's new records are on the disk, then deletes it.
 // Should the mark not be saved, the journal's deletion is (with a flush of its folder).
 int EndJournal(PendingJournal& pending);

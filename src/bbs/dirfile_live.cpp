@@ -4,6 +4,7 @@
 // rollback journal (dirfile_safe.cpp).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "bbs/dirfile.h"
@@ -40,8 +41,8 @@ AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileE
   const int32_t at = RecordCount(dir);
   PendingJournal journal;
   journal.path = DirJournalPath(dir.file.path);
-  if ((result.error =
-           internal::WriteJournalFile(int64_t{at} * int64_t{kRecord}, {}, {}, journal))) {
+  if ((result.error = internal::WriteJournalFile(int64_t{at} * int64_t{kRecord},
+                                                 std::vector<uint32_t>{}, {}, journal))) {
     return result;
   }
   int32_t landed = 0;
@@ -71,6 +72,105 @@ std::vector<uint8_t> Encoded(const std::vector<FileEntry>& entries) {
     bytes.insert(bytes.end(), one.begin(), one.end());
   }
   return bytes;
+}
+
+// UpdateRecords goes through the list a window of records at a time, so that a list of
+// hundreds of thousands of entries is never held whole: it decides every change first,
+// keeping of each changed record only the bytes that differ; writes the journal from the
+// records as they stand; then reads each window again, checks that its changed records are
+// still what the changes were decided on, and writes them with their new bytes.
+constexpr int32_t kWindow = 4096;
+
+struct Patches {
+  std::vector<uint32_t> records;  // the changed records, rising
+  // For each changed record in turn: where its new bytes differ from the old ones (a byte
+  // for the first, one for the length) and those bytes.
+  std::vector<uint8_t> spans;
+  // Each window's first record with a check of its changed records' old bytes.
+  std::vector<std::pair<int32_t, uint64_t>> windows;
+};
+
+// Exactly `n` records from `first` on, or a DOS error.
+int ReadWhole(DirFile& dir, int32_t first, int32_t n, std::vector<uint8_t>& bytes) {
+  int32_t got = 0;
+  if (int e = ReadRecordBytes(dir, first, n, bytes, &got)) return e;
+  return got == n ? dos::kOk : dos::kReadFault;
+}
+
+uint64_t Mixed(uint64_t check, const uint8_t* record) {
+  return std::rotl(check, 7) ^ internal::CheckOf(record, kRecord);
+}
+
+// The records of `rising` (in bounds) that lie in the window of rising[k], as [k, end).
+size_t WindowEnd(const std::vector<int32_t>& rising, size_t k) {
+  const int32_t limit = rising[k] / kWindow * kWindow + kWindow;
+  size_t end = k;
+  while (end < rising.size() && rising[end] < limit) ++end;
+  return end;
+}
+
+int Decide(DirFile& dir, const std::vector<int32_t>& rising,
+           const std::function<bool(int32_t, FileEntry&)>& change, Patches& patches) {
+  std::vector<uint8_t> window;
+  for (size_t k = 0; k < rising.size();) {
+    const size_t end = WindowEnd(rising, k);
+    const int32_t from = rising[k];
+    if (int e = ReadWhole(dir, from, rising[end - 1] + 1 - from, window)) return e;
+    uint64_t check = 0;
+    const size_t before = patches.records.size();
+    for (; k < end; ++k) {
+      const uint8_t* old = &window[static_cast<size_t>(rising[k] - from) * kRecord];
+      FileEntry entry = DecodeFileEntry(old);
+      if (!change(rising[k], entry)) continue;
+      const auto now = EncodeFileEntry(entry);
+      size_t first = 0, last = kRecord;
+      while (first < kRecord && now[first] == old[first]) ++first;
+      while (last > first && now[last - 1] == old[last - 1]) --last;
+      patches.records.push_back(static_cast<uint32_t>(rising[k]));
+      patches.spans.push_back(static_cast<uint8_t>(first));
+      patches.spans.push_back(static_cast<uint8_t>(last - first));
+      patches.spans.insert(patches.spans.end(), now.begin() + first, now.begin() + last);
+      check = Mixed(check, old);
+    }
+    if (patches.records.size() > before) patches.windows.emplace_back(from, check);
+  }
+  return dos::kOk;
+}
+
+// Writes the patches window by window; *written_below is where the records that may have
+// been written end. kListChanged, with nothing more written, when a window's changed
+// records are no longer what was decided on (a program that does not lock changed one).
+int Patch(DirFile& dir, const Patches& patches, int64_t* written_below) {
+  std::vector<uint8_t> window;
+  std::vector<uint32_t> these;
+  size_t next = 0, span = 0;
+  for (const auto& [from, check] : patches.windows) {
+    const int32_t limit = from / kWindow * kWindow + kWindow;
+    size_t end = next;
+    while (end < patches.records.size() && static_cast<int32_t>(patches.records[end]) < limit)
+      ++end;
+    const auto to = static_cast<int32_t>(patches.records[end - 1]) + 1;
+    if (int e = ReadWhole(dir, from, to - from, window)) return e;
+    uint64_t now = 0;
+    these.assign(patches.records.begin() + static_cast<ptrdiff_t>(next),
+                 patches.records.begin() + static_cast<ptrdiff_t>(end));
+    for (uint32_t r : these) {
+      uint8_t* record = &window[static_cast<size_t>(r - from) * kRecord];
+      now = Mixed(now, record);
+      const size_t at = patches.spans[span], n = patches.spans[span + 1];
+      std::memcpy(record + at, &patches.spans[span + 2], n);
+      span += 2 + n;
+    }
+    if (now != check) return kListChanged;
+    *written_below = int64_t{to} * int64_t{kRecord};
+    if (int e = internal::WriteRecords(dir.file, these, [&](uint32_t r) {
+          return &window[static_cast<size_t>(r - from) * kRecord];
+        })) {
+      return e;
+    }
+    next = end;
+  }
+  return dos::kOk;
 }
 
 // The compaction of an open list, under its lock.
@@ -161,29 +261,36 @@ int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,
   if (changed) *changed = 0;
   ListLock lock(dir);
   if (lock.error()) return lock.error();
-  std::vector<uint8_t> now;
-  int32_t count = 0;
-  if (int e = ReadRecordBytes(dir, 0, RecordCount(dir), now, &count)) return e;
-  // The new list as the records it holds now, those that change pointing at their new
-  // bytes: no second image of a list that may hold hundreds of thousands of entries.
-  std::vector<const uint8_t*> new_records(static_cast<size_t>(count));
-  for (int32_t r = 0; r < count; ++r) new_records[r] = &now[static_cast<size_t>(r) * kRecord];
-  std::vector<int32_t> rising = records;
+  const int32_t count = RecordCount(dir);
+  std::vector<int32_t> rising;
+  rising.reserve(records.size());
+  for (int32_t r : records) {
+    if (r >= 1 && r < count) rising.push_back(r);
+  }
   std::sort(rising.begin(), rising.end());
   rising.erase(std::unique(rising.begin(), rising.end()), rising.end());
-  std::vector<std::array<uint8_t, kRecord>> updated;
-  updated.reserve(rising.size());
-  std::vector<uint32_t> written;
-  for (int32_t r : rising) {
-    if (r < 1 || r >= count) continue;
-    FileEntry entry = DecodeFileEntry(new_records[r]);
-    if (!change(r, entry)) continue;
-    updated.push_back(EncodeFileEntry(entry));
-    new_records[r] = updated.back().data();
-    written.push_back(static_cast<uint32_t>(r));
+  Patches patches;
+  if (int e = Decide(dir, rising, change, patches)) return e;
+  if (patches.records.empty()) return dos::kOk;
+  PendingJournal journal;
+  journal.path = DirJournalPath(dir.file.path);
+  std::vector<uint8_t> piece;
+  const auto as_now = [&](uint32_t first, uint32_t n, int* error) -> const uint8_t* {
+    *error = ReadWhole(dir, static_cast<int32_t>(first), static_cast<int32_t>(n), piece);
+    return *error == dos::kOk ? piece.data() : nullptr;
+  };
+  if (int e = internal::WriteJournalFile(dos::Size(dir.file), patches.records, as_now, journal)) {
+    return e;
   }
-  if (int e = WriteRecordsJournaled(dir, now, new_records, written)) return e;
-  if (changed) *changed = static_cast<int32_t>(written.size());
+  int64_t written_below = 0;
+  int error = Patch(dir, patches, &written_below);
+  if (error == dos::kOk) error = dos::TryFlushData(dir.file);
+  if (error == dos::kOk) error = internal::EndJournal(journal);
+  if (error != dos::kOk) {
+    internal::PutBackJournaled(dir.file, journal, written_below);
+    return error;
+  }
+  if (changed) *changed = static_cast<int32_t>(patches.records.size());
   return dos::kOk;
 }
 

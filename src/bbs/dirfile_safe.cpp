@@ -228,10 +228,14 @@ struct JournalSink {
   }
 };
 
-// Writes the journal of `records` (in rising order) of the image `old_bytes` into a new,
-// empty file.
-int WriteJournal(dos::File& file, int64_t list_length, const std::vector<uint8_t>& old_bytes,
-                 const std::vector<uint32_t>& records) {
+// Records of a long run taken at a time into the journal: a source that reads them from
+// the list holds no more than this many in memory.
+constexpr uint32_t kJournalPiece = 4096;
+
+// Writes the journal of `records` (in rising order) into a new, empty file, the old bytes
+// of each run a piece at a time from `source`.
+int WriteJournal(dos::File& file, int64_t list_length, const std::vector<uint32_t>& records,
+                 const internal::OldRecords& source) {
   const auto runs = RunsOf(records);
   JournalSink sink{file, {}, {}};
   sink.stage.reserve(kStage);
@@ -245,7 +249,14 @@ int WriteJournal(dos::File& file, int64_t list_length, const std::vector<uint8_t
     dos::StoreLe32(run_head, first);
     dos::StoreLe32(run_head + 4, count);
     sink.Put(run_head, sizeof run_head);
-    sink.Put(&old_bytes[static_cast<size_t>(first) * kRecord], count * kRecord);
+    for (uint32_t k = first, end = first + count; k < end && sink.error == dos::kOk;) {
+      const uint32_t n = std::min(end - k, kJournalPiece);
+      int error = dos::kOk;
+      const uint8_t* bytes = source(k, n, &error);
+      if (bytes == nullptr) return error;
+      sink.Put(bytes, size_t{n} * kRecord);
+      k += n;
+    }
   }
   uint8_t tail[8];
   dos::StoreLe64(tail, sink.check.Value());
@@ -429,10 +440,10 @@ std::string DirBackupPath(std::string_view dos_path) {
 
 namespace internal {
 
-int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
-                     const std::vector<uint32_t>& records, PendingJournal& pending) {
+int WriteJournalFile(int64_t list_length, const std::vector<uint32_t>& records,
+                     const OldRecords& source, PendingJournal& pending) {
   if (int e = dos::Create(pending.path, pending.file)) return e;
-  int error = WriteJournal(pending.file, list_length, old_bytes, records);
+  int error = WriteJournal(pending.file, list_length, records, source);
   if (error == dos::kOk) error = dos::TryFlushWithFolder(pending.file, pending.path);
   if (error) {
     dos::Close(pending.file);
@@ -440,6 +451,39 @@ int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
     return error;
   }
   return dos::kOk;
+}
+
+int WriteJournalFile(int64_t list_length, const std::vector<uint8_t>& old_bytes,
+                     const std::vector<uint32_t>& records, PendingJournal& pending) {
+  return WriteJournalFile(
+      list_length, records,
+      [&](uint32_t first, uint32_t, int*) { return &old_bytes[size_t{first} * kRecord]; }, pending);
+}
+
+int WriteRecords(dos::File& file, const std::vector<uint32_t>& records,
+                 const std::function<const uint8_t*(uint32_t)>& source) {
+  return WriteRecordsOf(file, records, source);
+}
+
+uint64_t CheckOf(const uint8_t* bytes, size_t n) {
+  return Check64Of(bytes, n);
+}
+
+int PutBackJournaled(dos::File& list, PendingJournal& pending, int64_t below) {
+  dos::Close(pending.file);
+  std::vector<uint8_t> bytes;
+  Journal journal;
+  int error = ReadWholeFile(pending.path, bytes);
+  if (error == dos::kOk && !ParseJournal(bytes, journal)) error = dos::kReadFault;
+  bytes = {};
+  if (error) return error;
+  std::erase_if(journal.records,
+                [&](uint32_t r) { return int64_t{r + 1} * static_cast<int64_t>(kRecord) > below; });
+  error = WriteRecordsOf(list, journal.records,
+                         [&](uint32_t r) { return &journal.image[size_t{r} * kRecord]; });
+  if (error == dos::kOk) error = dos::TryFlush(list);
+  if (error == dos::kOk) error = DeleteFlushed(pending.path);
+  return error;
 }
 
 int EndJournal(PendingJournal& pending) {

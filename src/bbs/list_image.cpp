@@ -1,5 +1,7 @@
 #include "bbs/list_image.h"
 
+#include <algorithm>
+
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
 #include "bbs/state.h"
@@ -35,6 +37,20 @@ std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error) {
   std::vector<uint8_t> image;
   *error = ReadRecordBytes(dir, 0, RecordCount(dir), image, nullptr);
   return image;
+}
+
+int ForEachDirRecord(DirFile& dir, int32_t first,
+                     const std::function<void(int32_t record, const uint8_t* bytes)>& each) {
+  constexpr int32_t kPiece = 4096;
+  const int32_t records = RecordCount(dir);
+  std::vector<uint8_t> piece;
+  for (int32_t at = std::max(first, 0); at < records; at += kPiece) {
+    int32_t got = 0;
+    if (int e = ReadRecordBytes(dir, at, std::min(kPiece, records - at), piece, &got)) return e;
+    for (int32_t k = 0; k < got; ++k) each(at + k, &piece[static_cast<size_t>(k) * kFileEntrySize]);
+    if (got < std::min(kPiece, records - at)) break;  // the list was cut meanwhile
+  }
+  return dos::kOk;
 }
 
 int WalkAreas(const std::function<void(const AreaVisit& visit)>& each) {

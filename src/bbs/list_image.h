@@ -37,6 +37,13 @@ int OpenDirForRun(const AreaRecord& area, bool dry_run, DirFile& dir);
 // image then holds only the records before it, and is not the list).
 std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error);
 
+// Calls `each(record, bytes)` for every whole record of an open .DIR file from record
+// `first` on, as many as it holds when the walk starts, reading a few thousand at a time:
+// a list of hundreds of thousands of entries is never held whole. Returns the DOS error of
+// a read that failed (nothing more is called then).
+int ForEachDirRecord(DirFile& dir, int32_t first,
+                     const std::function<void(int32_t record, const uint8_t* bytes)>& each);
+
 inline int32_t ImageRecords(const std::vector<uint8_t>& image) {
   return static_cast<int32_t>(image.size() / kFileEntrySize);
 }

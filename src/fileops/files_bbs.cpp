@@ -1,6 +1,7 @@
 // FILES.BBS read into an index once, the import of descriptions and the safe export.
 #include "fileops/files_bbs.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "bbs/areas_data.h"
@@ -82,8 +83,8 @@ std::unordered_map<std::string, std::string> DescribingLines(const std::string& 
   for (const std::string& line : DosTextLines(text)) {
     FilesBbsIndex one;
     IndexFilesBbsText(line, one);
-    for (const auto& [key, description] : one.descriptions) {
-      if (description != ".") lines.emplace(key, line);
+    for (const FilesBbsIndex::Line& described : one.lines) {
+      if (FindDescription(one, described.Key())) lines.emplace(described.Key(), line);
     }
   }
   return lines;
@@ -97,32 +98,62 @@ std::string FilesBbsKey(std::string_view name) {
   return key;
 }
 
-std::vector<std::string> DosTextLines(std::string_view text) {
+namespace {
+
+// Calls `each` with every line of DOS text, as DosTextLines splits it.
+template <typename Each>
+void ForEachDosLine(std::string_view text, Each each) {
   text = text.substr(0, text.find(kCtrlZ));
-  std::vector<std::string> lines;
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    lines.emplace_back(text.substr(at, std::min(end - at, kMaxLine)));
+    each(text.substr(at, std::min(end - at, kMaxLine)));
     at = end;
     if (at < text.size() && text[at] == '\r') ++at;
     if (at < text.size() && text[at] == '\n') ++at;
   }
+}
+
+bool KeyBefore(const FilesBbsIndex::Line& a, const FilesBbsIndex::Line& b) {
+  return a.Key() != b.Key() ? a.Key() < b.Key() : a.at < b.at;
+}
+
+// Indexes index.text from `from` on (a text just added).
+void IndexFrom(size_t from, FilesBbsIndex& index) {
+  const std::string_view all = index.text;
+  ForEachDosLine(all.substr(from), [&](std::string_view line) {
+    // The name must be followed by blanks up to column 12; a line whose first 12
+    // characters hold part of a description names no file.
+    const std::string key = FilesBbsKey(line.substr(0, kNameColumns));
+    if (key.empty()) return;
+    std::string_view rest = line.substr(std::min(line.size(), kNameColumns));
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    FilesBbsIndex::Line indexed;
+    indexed.at = static_cast<size_t>(rest.data() - all.data());
+    indexed.length = static_cast<uint8_t>(rest.size());
+    indexed.key_length = static_cast<uint8_t>(key.size());
+    std::copy(key.begin(), key.end(), indexed.key.begin());
+    index.lines.push_back(indexed);
+  });
+  // By key, the first line of a name (the lowest place) first; the others go.
+  std::sort(index.lines.begin(), index.lines.end(), KeyBefore);
+  const auto last = std::unique(index.lines.begin(), index.lines.end(),
+                                [](const auto& a, const auto& b) { return a.Key() == b.Key(); });
+  index.lines.erase(last, index.lines.end());
+}
+
+}  // namespace
+
+std::vector<std::string> DosTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachDosLine(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
 void IndexFilesBbsText(std::string_view text, FilesBbsIndex& index) {
-  for (const std::string& line : DosTextLines(text)) {
-    // The name must be followed by blanks up to column 12; a line whose first 12
-    // characters hold part of a description names no file.
-    std::string key = FilesBbsKey(std::string_view(line).substr(0, kNameColumns));
-    if (key.empty() || index.descriptions.count(key) != 0) continue;
-    const std::string_view rest =
-        std::string_view(line).substr(std::min(line.size(), kNameColumns));
-    std::string description = tui::TrimCharacter(rest, 'L', ' ');
-    if (description.empty()) description.push_back('.');
-    index.descriptions.emplace(std::move(key), std::move(description));
-  }
+  const size_t from = index.text.size();
+  index.text += text;
+  IndexFrom(from, index);
 }
 
 std::string FilesBbsPath(const bbs::AreaRecord& area) {
@@ -134,13 +165,31 @@ int ReadFilesBbs(const bbs::AreaRecord& area, FilesBbsIndex& index) {
   const int error = ReadWholeFile(FilesBbsPath(area), text);
   if (error == dos::kFileNotFound || error == dos::kPathNotFound) return dos::kOk;
   if (error != dos::kOk) return error;
-  IndexFilesBbsText(text, index);
+  // The text read becomes the index's own when it is the first: never held twice.
+  const size_t from = index.text.size();
+  if (from == 0) {
+    index.text = std::move(text);
+  } else {
+    index.text += text;
+  }
+  IndexFrom(from, index);
   return dos::kOk;
 }
 
+const FilesBbsIndex::Line* FindDescription(const FilesBbsIndex& index, std::string_view name) {
+  const std::string key = FilesBbsKey(name);
+  const auto found = std::lower_bound(
+      index.lines.begin(), index.lines.end(), key,
+      [](const FilesBbsIndex::Line& line, std::string_view k) { return line.Key() < k; });
+  if (found == index.lines.end() || found->Key() != key) return nullptr;
+  const std::string_view description =
+      std::string_view(index.text).substr(found->at, found->length);
+  return description.empty() || description == "." ? nullptr : &*found;
+}
+
 std::string LookupDescription(const FilesBbsIndex& index, std::string_view name) {
-  const auto found = index.descriptions.find(FilesBbsKey(name));
-  return found == index.descriptions.end() ? "." : found->second;
+  const FilesBbsIndex::Line* line = FindDescription(index, name);
+  return line ? index.text.substr(line->at, line->length) : ".";
 }
 
 namespace {
@@ -151,33 +200,47 @@ namespace {
 // that no longer apply are dropped from the result.
 int WriteDescriptions(bbs::DirFile& dir, ImportResult& result) {
   std::vector<int32_t> records;
-  records.reserve(result.changes.size());
-  for (const DescriptionChange& change : result.changes) records.push_back(change.record);
-  std::vector<bool> made(result.changes.size(), false);
-  size_t next = 0;
+  records.reserve(result.taken.size());
+  for (const TakenDescription& one : result.taken) records.push_back(one.record);
+  std::vector<bool> made(result.taken.size(), false);
   int32_t written = 0;
   const int error = bbs::UpdateRecords(
       dir, records,
       [&](int32_t record, bbs::FileEntry& entry) {
-        while (next < result.changes.size() && result.changes[next].record < record) ++next;
-        if (next == result.changes.size()) return false;
-        const DescriptionChange& change = result.changes[next];
-        if (change.record != record || entry.FileName != change.name || !LacksDescription(entry)) {
+        const auto found =
+            std::lower_bound(result.taken.begin(), result.taken.end(), record,
+                             [](const TakenDescription& one, int32_t r) { return one.record < r; });
+        if (found == result.taken.end() || found->record != record ||
+            entry.FileName != result.Name(*found) || !LacksDescription(entry)) {
           return false;
         }
-        entry.Description = change.description;
-        made[next] = true;
+        entry.Description = result.Description(*found);
+        made[static_cast<size_t>(found - result.taken.begin())] = true;
         return true;
       },
       &written);
   if (error != dos::kOk) return error;
   size_t kept = 0;
-  for (size_t k = 0; k < result.changes.size(); ++k) {
-    if (made[k]) result.changes[kept++] = std::move(result.changes[k]);
+  for (size_t k = 0; k < result.taken.size(); ++k) {
+    if (made[k]) result.taken[kept++] = result.taken[k];
   }
-  result.changes.resize(kept);
+  result.taken.resize(kept);
   result.added = written;
   return dos::kOk;
+}
+
+// Notes the description taken for one entry.
+void Take(ImportResult& result, int32_t record, const bbs::FileEntry& entry, bool from_archive,
+          size_t at, size_t length) {
+  TakenDescription one;
+  one.record = record;
+  one.from_archive = from_archive;
+  one.at = at;
+  one.length = static_cast<uint8_t>(std::min(length, bbs::kDescriptionLength));
+  one.name_length = static_cast<uint8_t>(std::min(entry.FileName.size(), one.name.size()));
+  std::copy_n(entry.FileName.begin(), one.name_length, one.name.begin());
+  result.taken.push_back(one);
+  ++result.added;
 }
 
 }  // namespace
@@ -189,31 +252,38 @@ ImportResult ImportFilesBbsCore(const bbs::AreaRecord& area, bool dry_run,
   if (result.dir_error = bbs::OpenDirForRun(area, dry_run, dir); result.dir_error != dos::kOk)
     return result;
   {
-    // FILES.BBS and the image go before the write, which reads the list again under its
-    // lock: one list in memory at a time.
+    // The list is read a piece at a time and FILES.BBS's text stays as it was read, the
+    // descriptions taken pointing into it: a list of a quarter of a million entries is
+    // imported in little more memory than FILES.BBS takes.
     FilesBbsIndex index;
     result.files_bbs_error = ReadFilesBbs(area, index);
-    const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &result.dir_error);
-    if (result.dir_error != dos::kOk) {
-      bbs::CloseDirFile(dir);
-      return result;
-    }
     const std::string folder = bbs::AddBackslash(area.DownloadPath);
-    for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
-      const bbs::FileEntry entry = bbs::ImageEntry(image, record);
+    result.dir_error = bbs::ForEachDirRecord(dir, 1, [&](int32_t record, const uint8_t* bytes) {
+      const bbs::FileEntry entry = bbs::DecodeFileEntry(bytes);
       ++result.checked;
       if (LacksDescription(entry)) {
-        std::string description = LookupDescription(index, entry.FileName);
-        if (description == ".")
-          description = ArchiveDescription(folder + FilesBbsKey(entry.FileName), result.diz);
-        if (description != ".") {
-          ++result.added;
-          result.changes.push_back(
-              {record, entry.FileName, description.substr(0, bbs::kDescriptionLength)});
+        if (const FilesBbsIndex::Line* line = FindDescription(index, entry.FileName)) {
+          Take(result, record, entry, false, line->at, line->length);
+        } else {
+          const std::string description =
+              ArchiveDescription(folder + FilesBbsKey(entry.FileName), result.diz);
+          if (description != ".") {
+            Take(result, record, entry, true, result.archive_texts.size(), description.size());
+            result.archive_texts += description.substr(0, bbs::kDescriptionLength);
+          }
         }
       }
       if (progress) progress(result);
+    });
+    if (result.dir_error != dos::kOk) {
+      bbs::CloseDirFile(dir);
+      // Nothing counts from a list that could not be read whole.
+      ImportResult failed;
+      failed.dir_error = result.dir_error;
+      failed.files_bbs_error = result.files_bbs_error;
+      return failed;
     }
+    result.files_bbs = std::move(index.text);
   }
   if (!dry_run) {
     if (result.added > 0) result.write_error = WriteDescriptions(dir, result);

@@ -10,11 +10,11 @@
 //   ExportFilesBbsCore  FILES.BBS written anew from the .DIR, one line per entry
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "bbs/files.h"
@@ -29,8 +29,19 @@ namespace fileops {
 // not count, so "README" and the stored "README  .   " are one name); of several lines
 // for one name the first counts. The description is the text from column 13 on, leading
 // blanks removed; "." when nothing is left.
+//
+// The text is kept as it was read and the index points into it: a FILES.BBS of a quarter
+// of a million lines costs little more than its own bytes.
 struct FilesBbsIndex {
-  std::unordered_map<std::string, std::string> descriptions;
+  struct Line {
+    size_t at = 0;       // where the description starts in `text`
+    uint8_t length = 0;  // its length (0: the line gives none)
+    uint8_t key_length = 0;
+    std::array<char, 12> key{};
+    std::string_view Key() const { return {key.data(), key_length}; }
+  };
+  std::string text;         // every text indexed, one after another
+  std::vector<Line> lines;  // by key, then by place: the first line of each name
 };
 // The key a name is filed under: spaces removed and a trailing dot dropped.
 std::string FilesBbsKey(std::string_view name);
@@ -44,7 +55,10 @@ std::string FilesBbsPath(const bbs::AreaRecord& area);
 // Reads the area's FILES.BBS into the index. A missing file is no error (the index stays
 // empty); a file that exists but cannot be read gives its DOS error.
 int ReadFilesBbs(const bbs::AreaRecord& area, FilesBbsIndex& index);
-// The description for a name (stored padded form or plain), or ".".
+// The line that describes a name (stored padded form or plain), or nullptr when FILES.BBS
+// gives it no description (no line, or one whose description is ".").
+const FilesBbsIndex::Line* FindDescription(const FilesBbsIndex& index, std::string_view name);
+// The description for a name, or ".".
 std::string LookupDescription(const FilesBbsIndex& index, std::string_view name);
 
 // ---- Import ---------------------------------------------------------------------------
@@ -53,6 +67,16 @@ struct DescriptionChange {
   std::string name;    // as stored
   std::string description;
 };
+// One description taken, kept small (a list may take hundreds of thousands): its text lies
+// in the result's FILES.BBS text or, from an archive, in its archive texts.
+struct TakenDescription {
+  int32_t record = 0;  // .DIR record number (entries from 1)
+  bool from_archive = false;
+  uint8_t length = 0;
+  uint8_t name_length = 0;
+  std::array<char, 12> name{};  // as stored
+  size_t at = 0;
+};
 struct ImportResult {
   int dir_error = 0;        // the .DIR could not be opened: nothing was read or written
   int files_bbs_error = 0;  // FILES.BBS exists but could not be read: nothing to take
@@ -60,7 +84,21 @@ struct ImportResult {
   int32_t checked = 0;      // entries read
   int32_t added = 0;        // descriptions filled, from FILES.BBS or from the file
   ArchiveDescriptions diz;  // of those, from the archive's FILE_ID.DIZ (and what was not read)
-  std::vector<DescriptionChange> changes;
+  // The descriptions filled, by rising record number; Change(k) gives taken[k] whole.
+  std::vector<TakenDescription> taken;
+  std::string files_bbs;      // the FILES.BBS text read
+  std::string archive_texts;  // the descriptions the archives gave, one after another
+
+  std::string_view Name(const TakenDescription& one) const {
+    return {one.name.data(), one.name_length};
+  }
+  std::string_view Description(const TakenDescription& one) const {
+    return std::string_view(one.from_archive ? archive_texts : files_bbs)
+        .substr(one.at, one.length);
+  }
+  DescriptionChange Change(size_t k) const {
+    return {taken[k].record, std::string(Name(taken[k])), std::string(Description(taken[k]))};
+  }
 };
 // Called after every entry read (and so after every description taken).
 using ImportProgress = std::function<void(const ImportResult&)>;

@@ -284,6 +284,87 @@ TEST_F(DirFileSafeTest, AJournaledWriteCutOffAnywhereLeavesTheOldListOrTheNew) {
       });
 }
 
+// A list long enough that UpdateRecords goes through it in several windows, and the
+// records an update changes: runs in the first window, across the border of the first
+// and second, and in the last.
+struct LongList {
+  std::vector<FileEntry> entries;
+  std::vector<int32_t> changed;
+  LongList() {
+    for (int n = 1; n <= 9000; ++n) {
+      char name[13];
+      std::snprintf(name, sizeof name, "N%07d.ZIP", n);
+      entries.push_back(Entry(name, static_cast<uint16_t>(n)));
+    }
+    for (auto [first, end] : {std::pair{100, 200}, {4000, 4200}, {8900, 8990}}) {
+      for (int32_t r = first; r < end; ++r) changed.push_back(r);
+    }
+  }
+  std::string Before() const { return DirBytes(entries); }
+  // The new words written over each record's bytes (what the old text had past their
+  // length stays, as the BBS's own bytes do).
+  std::string After() const {
+    auto records = dir_files::Records(Before());
+    for (int32_t r : changed) records[static_cast<size_t>(r)].Description = "New words";
+    std::string out;
+    for (const FileEntry& record : records) out += Bytes(record);
+    return out;
+  }
+};
+
+int UpdateDescriptions(const LongList& list, const std::function<void(int32_t)>& meanwhile = {}) {
+  DirFile dir;
+  if (int e = OpenDirFile(kList, dir)) return e;
+  int32_t written = 0;
+  const int error = UpdateRecords(
+      dir, list.changed,
+      [&](int32_t record, FileEntry& entry) {
+        if (meanwhile) meanwhile(record);
+        entry.Description = "New words";
+        return true;
+      },
+      &written);
+  CloseDirFile(dir);
+  return error == 0 && written != static_cast<int32_t>(list.changed.size()) ? 99 : error;
+}
+
+TEST_F(DirFileSafeTest, AnUpdateInManyWindowsCutOffAnywhereLeavesTheOldListOrTheNew) {
+  const LongList list;
+  const std::string before = list.Before(), after = list.After();
+  EveryPoint(
+      [&] {
+        WriteHostFile("PLX/AREA.DIR", before);
+        return UpdateDescriptions(list);
+      },
+      before, after,
+      [&](const testing_support::ChildEnd& end) {
+        EXPECT_TRUE(List() == (end.code == 0 ? after : before)) << "returned " << end.code;
+      });
+}
+
+// A program that takes no lock changes a record the update has decided on, in a later
+// window than one already written: nothing of the update stays, the other program's
+// change does, and no journal is left.
+TEST_F(DirFileSafeTest, AnUpdateWhoseRecordChangedMeanwhileIsPutBack) {
+  const LongList list;
+  WriteHostFile("PLX/AREA.DIR", list.Before());
+  FileEntry counted = list.entries[4099];  // record 4100, in the second window
+  counted.Downloads = 7;
+  const int error = UpdateDescriptions(list, [&](int32_t record) {
+    if (record != 4101) return;
+    std::FILE* f = std::fopen(Host("PLX/AREA.DIR").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 4100 * static_cast<long>(kFileEntrySize), SEEK_SET);
+    std::fwrite(Bytes(counted).data(), 1, kFileEntrySize, f);
+    std::fclose(f);
+  });
+  EXPECT_EQ(error, kListChanged);
+  auto expected = list.entries;
+  expected[4099] = counted;
+  EXPECT_TRUE(List() == DirBytes(expected));
+  EXPECT_FALSE(Beside("DJ$"));
+}
+
 TEST_F(DirFileSafeTest, ARollBackKeepsTheFileAndWhatTheBbsAppendedSince) {
   const std::string before = List();
   struct stat st_before;

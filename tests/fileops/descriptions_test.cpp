@@ -11,9 +11,9 @@
 #include "bbs/helpers.h"
 #include "dos/dos.h"
 #include "fileops/area_fixture.h"
-#include "fileops/screen_state.h"
 #include "fileops/files_bbs.h"
 #include "fileops/lost_files.h"
+#include "fileops/screen_state.h"
 #include "support/fake_programs.h"
 #include "support/process.h"
 #include "support/testing.h"
@@ -217,6 +217,13 @@ TEST_F(ArchiveDescriptionsTest, ImportFillsOnlyEntriesWithoutWords) {
   EXPECT_EQ(descriptions.at("GONE.ZIP"), ".");
   EXPECT_EQ(dry.added, 2);
   EXPECT_EQ(dry.diz.described, 1);
+  // The changes name their source's words, from the archive or from FILES.BBS alike.
+  ASSERT_EQ(dry.taken.size(), 2u);
+  const DescriptionChange first = dry.Change(0), second = dry.Change(1);
+  EXPECT_EQ(std::tie(first.record, first.name, first.description),
+            std::make_tuple(1, "A       .ZIP", "From the archive"));
+  EXPECT_EQ(std::tie(second.record, second.name, second.description),
+            std::make_tuple(3, "C       .ZIP", "From FILES.BBS"));
   EXPECT_EQ(Text(30, 14, 21), "FBBS Desc's added : 1");
   EXPECT_EQ(Text(30, 15, 21), "DIZ Desc's added  : 1");
 }

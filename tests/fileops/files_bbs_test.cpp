@@ -170,9 +170,9 @@ TEST_F(FilesBbsTest, DryRunsCountTheSameAndWriteNothing) {
   EXPECT_EQ(ReadHostFile("FILES/UTILS/UTILS.DIR"), dir_before);
   EXPECT_EQ(FilesBbs(), "A.ZIP         From the list\r\n");
   EXPECT_EQ(dry_export.lines, 2);
-  ASSERT_EQ(dry.changes.size(), 1u);
-  EXPECT_EQ(dry.changes[0].record, 1);
-  EXPECT_EQ(dry.changes[0].description, "From the list");
+  ASSERT_EQ(dry.taken.size(), 1u);
+  EXPECT_EQ(dry.Change(0).record, 1);
+  EXPECT_EQ(dry.Change(0).description, "From the list");
 
   const ImportResult real = ImportFilesBbsCore(fileops::CurrentArea, false);
   EXPECT_EQ(real.checked, dry.checked);
