@@ -575,10 +575,12 @@ int StillAsRead(DirFile& dir, const std::vector<uint8_t>& old_bytes) {
 int FinishJournal(DirFile& dir, PendingJournal& pending, const std::vector<uint8_t>& old_bytes,
                   const std::vector<const uint8_t*>& new_records,
                   const std::vector<uint32_t>& changed) {
+  // The lock is held (since before the journal was begun): the last look is taken while the
+  // journal is still on its way to the disk.
+  int error = StillAsRead(dir, old_bytes);
   if (pending.writer.joinable()) pending.writer.join();
   // A journal that could not be written left nothing behind, and the list was not touched.
   if (pending.error) return pending.error;
-  int error = StillAsRead(dir, old_bytes);
   if (error != dos::kOk) {
     dos::Close(pending.file);
     DeleteFlushed(pending.path);
