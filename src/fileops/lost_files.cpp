@@ -112,6 +112,9 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
   // A folder that cannot be searched holds nothing to add.
   dos::FindFiles(folder + "*.*", 0, found, &result.passed_over);
+  // The archives' descriptions are read relative to the folder, resolved once.
+  dos::FolderHandle handle;
+  dos::OpenFolder(folder, handle);
   std::vector<bbs::FileEntry> entries;
   for (const dos::SearchRec& file : found) {
     ++result.seen;
@@ -119,7 +122,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
     if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
     std::string description = LookupDescription(index, file.name);
     const bool from_files_bbs = description != ".";
-    if (!from_files_bbs) description = ArchiveDescription(folder + file.name, result.diz);
+    if (!from_files_bbs) description = ArchiveDescription(handle, file, result.diz);
     entries.push_back(LostFileEntry(file.name, file.size, description));
     const bbs::FileEntry& entry = entries.back();
     ++result.added;
@@ -128,6 +131,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
         {file.name, file.size, entry.Blocks, entry.Description, from_files_bbs});
     if (progress) progress(result);
   }
+  dos::CloseFolder(handle);
   // The counts of the files kept after some were taken off the end or out of the middle.
   const auto recount = [&result] {
     result.added = static_cast<int32_t>(result.files.size());
