@@ -235,6 +235,8 @@ int OpenInFolder(const FolderHandle& folder, std::string_view name, File& file, 
   file = File{};
   if (!folder.is_open()) return kPathNotFound;
   if (!IsValid83(name)) return kFileNotFound;
+  // Nothing opens a name that is on its way out.
+  WaitForBackgroundDeletes();
   // A name as a search gives it is upper case; where the host spells it so, that spelling
   // is the one a lookup prefers, and it opens without asking the folder cache.
   std::string spelling = Upper(name);

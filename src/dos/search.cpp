@@ -139,6 +139,7 @@ int FindFiles(std::string_view pattern, uint8_t attr, std::vector<SearchRec>& ou
   const int folder_fd = ::open(folder.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) return kPathNotFound;
 
+  out.reserve(matches.size() + 2);
   bool wants_folders = (attr & kDirectory) != 0;
   if (wants_folders && !folder.dos.parts.empty()) {
     if (WildcardMatch(name_pattern, ".")) out.push_back(DotEntry(".", folder.host));
