@@ -108,8 +108,25 @@ int Open(std::string_view dos_path, File& file, Access access = Access::kReadWri
 int Create(std::string_view dos_path, File& file);
 // Opens a host file for reading only, by its host path: for the command-line archive
 // lister, which is given host paths. A folder gives 5. errno is left as the host set it,
-// so the lister can name the host's reason.
-int OpenHostFile(const std::string& host_path, File& file);
+// so the lister can name the host's reason. *size: the file's size as opened.
+int OpenHostFile(const std::string& host_path, File& file, int64_t* size = nullptr);
+
+// A folder held open while many of its files are read one after another (the lost-file
+// scan reading the FILE_ID.DIZ of each upload): its DOS path is resolved once, and each
+// file is opened relative to the handle by the name a search of the folder gave, without
+// walking the path again.
+struct FolderHandle {
+  int fd = -1;
+  std::string host;  // the folder's host path
+  bool is_open() const { return fd >= 0; }
+};
+// 3 when the folder is missing or the drive unmapped.
+int OpenFolder(std::string_view dos_path, FolderHandle& folder);
+void CloseFolder(FolderHandle& folder);
+// Opens a file of the folder for reading only, as OpenHostFile does (links to files
+// followed, a folder or a device refused), by its DOS name (any case). *size is its size
+// as opened; file.path its host path.
+int OpenInFolder(const FolderHandle& folder, std::string_view name, File& file, int64_t* size);
 // Reads up to n bytes; fewer only at the end of the file. A failing read is a fatal disk
 // error (see FatalDiskError).
 size_t Read(File& file, void* buffer, size_t n);

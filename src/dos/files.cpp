@@ -185,10 +185,10 @@ int Create(std::string_view dos_path, File& file) {
   return error;
 }
 
-int OpenHostFile(const std::string& host_path, File& file) {
-  file = File{};
-  // Not blocking: a FIFO would otherwise wait in open for a writer that never comes.
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+namespace {
+
+// Takes a descriptor opened for reading as the file, when it is a regular file.
+int AdoptForReading(int fd, const std::string& host_path, File& file, int64_t* size) {
   if (fd < 0) return ErrorFromErrno(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -200,7 +200,52 @@ int OpenHostFile(const std::string& host_path, File& file) {
   }
   file.fd = fd;
   file.path = host_path;
+  if (size) *size = st.st_size;
   return kOk;
+}
+
+// Not blocking: a FIFO would otherwise wait in open for a writer that never comes.
+constexpr int kReadingFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
+
+int OpenHostFile(const std::string& host_path, File& file, int64_t* size) {
+  file = File{};
+  return AdoptForReading(::open(host_path.c_str(), kReadingFlags), host_path, file, size);
+}
+
+int OpenFolder(std::string_view dos_path, FolderHandle& folder) {
+  CloseFolder(folder);
+  Resolved r;
+  if (int e = Resolve(dos_path, r)) return e;
+  if (!r.exists) return kPathNotFound;
+  const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOTDIR ? kPathNotFound : ErrorFromErrno(errno);
+  folder.fd = fd;
+  folder.host = r.host;
+  return kOk;
+}
+
+void CloseFolder(FolderHandle& folder) {
+  if (folder.fd >= 0) ::close(folder.fd);
+  folder = FolderHandle{};
+}
+
+int OpenInFolder(const FolderHandle& folder, std::string_view name, File& file, int64_t* size) {
+  file = File{};
+  if (!folder.is_open()) return kPathNotFound;
+  if (!IsValid83(name)) return kFileNotFound;
+  // Nothing opens a name that is on its way out.
+  WaitForBackgroundDeletes();
+  // A name as a search gives it is upper case; where the host spells it so, that spelling
+  // is the one a lookup prefers, and it opens without asking the folder cache.
+  std::string spelling = Upper(name);
+  int fd = ::openat(folder.fd, spelling.c_str(), kReadingFlags);
+  if (fd < 0 && errno == ENOENT) {
+    if (LookupName(folder.host, name, &spelling) != Lookup::kFound) return kFileNotFound;
+    fd = ::openat(folder.fd, spelling.c_str(), kReadingFlags);
+  }
+  return AdoptForReading(fd, Join(folder.host, spelling), file, size);
 }
 
 size_t Read(File& file, void* buffer, size_t n) {

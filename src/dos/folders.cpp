@@ -50,12 +50,12 @@ bool Unchanged(const Stamp& a, const struct stat& st) {
 
 struct FolderNames {
   Stamp stamp;
+  FolderListing listing;
   // A folder changed while it was being scanned may change again within the same clock
   // tick without its time moving; such an entry is rescanned at its next use. Only the
   // scan's own ticks count: a folder dated in the future (clock skew on a share, a
   // restored backup, a disk image in local time) is as settled as one dated in the past.
   bool settled = false;
-  std::unordered_map<std::string, std::vector<std::string>> names;  // sorted spellings
 };
 
 // Beyond this many folders the cache starts afresh (a walk over a whole drive).
@@ -82,13 +82,17 @@ bool Scan(const std::string& folder, const struct stat& st, FolderNames& out) {
   out.stamp = StampOf(st);
   while (struct dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (!IsValid83(name)) continue;
-    out.names[Upper(name)].emplace_back(name);
+    if (name == "." || name == "..") continue;
+    if (!IsValid83(name)) {
+      ++out.listing.invalid;
+      continue;
+    }
+    out.listing.names[Upper(name)].emplace_back(name);
   }
   ::closedir(dir);
   ::clock_gettime(CLOCK_REALTIME, &scan_end);
   out.settled = Before(st.st_mtim, scan_start) || Before(scan_end, st.st_mtim);
-  for (auto& [upper, spellings] : out.names) std::sort(spellings.begin(), spellings.end());
+  for (auto& [upper, spellings] : out.listing.names) std::sort(spellings.begin(), spellings.end());
   return true;
 }
 
@@ -130,10 +134,15 @@ Lookup LookupName(const std::string& folder, std::string_view name, std::string*
   const FolderNames* names = Current(folder);
   if (names == nullptr) return Lookup::kFolderMissing;
   if (!IsValid83(name)) return Lookup::kNameMissing;
-  auto it = names->names.find(Upper(name));
-  if (it == names->names.end()) return Lookup::kNameMissing;
+  auto it = names->listing.names.find(Upper(name));
+  if (it == names->listing.names.end()) return Lookup::kNameMissing;
   if (host_name) *host_name = PreferredSpelling(it->second, name);
   return Lookup::kFound;
+}
+
+const FolderListing* ListFolder(const std::string& folder) {
+  const FolderNames* names = Current(folder);
+  return names == nullptr ? nullptr : &names->listing;
 }
 
 void NoteChange(const std::string& folder, const std::string& host_path) {
@@ -153,12 +162,12 @@ void NoteChange(const std::string& folder, const std::string& host_path) {
     struct stat probe;
     const bool present = ::lstat(host_path.c_str(), &probe) == 0;
     const std::string upper = Upper(name);
-    auto& spellings = entry.names[upper];
+    auto& spellings = entry.listing.names[upper];
     auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
     const bool listed = at != spellings.end() && *at == name;
     if (present && !listed) spellings.insert(at, name);
     if (!present && listed) spellings.erase(at);
-    if (spellings.empty()) entry.names.erase(upper);
+    if (spellings.empty()) entry.listing.names.erase(upper);
   }
   // The entry was current when the change began (the change looked its names up), so the
   // new stamp is the change's own.

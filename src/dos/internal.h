@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/dos.h"
@@ -65,6 +66,15 @@ enum class Lookup { kFound, kNameMissing, kFolderMissing };
 // names equal to it ignoring case, the exact spelling when present, else the first in
 // byte order.
 Lookup LookupName(const std::string& folder, std::string_view name, std::string* host_name);
+// Every name a host folder holds, from the cache (one scan while the folder is unchanged):
+// the visible (8.3) names by their upper-case DOS form, each with its host spellings in
+// byte order, and how many host names have no 8.3 form. nullptr when the folder is missing
+// or cannot be read. Good until the next call into the cache.
+struct FolderListing {
+  std::unordered_map<std::string, std::vector<std::string>> names;
+  int invalid = 0;
+};
+const FolderListing* ListFolder(const std::string& folder);
 // Which of several host spellings of one DOS name a lookup of `wanted` picks.
 const std::string& PreferredSpelling(const std::vector<std::string>& spellings,
                                      std::string_view wanted);

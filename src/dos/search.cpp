@@ -1,12 +1,13 @@
 // Directory search: DOS wildcard matching in the 11-character form of a name, and the
 // listing of a folder with the DOS attribute rule.
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <map>
+#include <utility>
 
 #include "dos/dos.h"
 #include "dos/internal.h"
@@ -60,12 +61,13 @@ struct Entry {
 };
 
 // Stats a directory entry as a search sees it: links to files followed, links to folders
-// and anything that is neither file nor folder left out.
-bool Visible(const std::string& host, SearchRec& rec) {
+// and anything that is neither file nor folder left out. The name is looked up relative to
+// the folder's handle, so the folder's own path is walked once per search, not per file.
+bool Visible(int folder_fd, const std::string& name, SearchRec& rec) {
   struct stat st;
-  if (::lstat(host.c_str(), &st) != 0) return false;
+  if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   bool link = S_ISLNK(st.st_mode);
-  if (link && ::stat(host.c_str(), &st) != 0) return false;
+  if (link && ::fstatat(folder_fd, name.c_str(), &st, 0) != 0) return false;
   if (S_ISDIR(st.st_mode) ? link : !S_ISREG(st.st_mode)) return false;
   rec.attr = AttributesOf(st);
   rec.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
@@ -111,37 +113,45 @@ int FindFiles(std::string_view pattern, uint8_t attr, std::vector<SearchRec>& ou
   if (Resolve(folder_part, folder) != kOk || !folder.exists || name_pattern.empty()) {
     return kPathNotFound;
   }
-  DIR* dir = ::opendir(folder.host.c_str());
-  if (dir == nullptr) return kPathNotFound;
-  // Every visible name by its DOS form; several host spellings of one DOS name are listed
-  // once, as the spelling a lookup finds.
-  std::map<std::string, std::vector<std::string>> by_dos_name;
-  int skipped = 0;
-  while (struct dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (!IsValid83(name)) {
-      ++skipped;
-      continue;
-    }
-    by_dos_name[Upper(name)].emplace_back(name);
+  // The names come from the folder cache: a folder searched several times in one run (the
+  // start-up sweep, then the command) is listed once while it stays unchanged.
+  const FolderListing* listing = ListFolder(folder.host);
+  if (listing == nullptr) return kPathNotFound;
+  // Several host spellings of one DOS name are listed once, as the spelling a lookup finds.
+  int skipped = listing->invalid;
+  if (passed_over) {
+    for (const auto& entry : listing->names) skipped += static_cast<int>(entry.second.size()) - 1;
   }
-  ::closedir(dir);
+  std::vector<std::pair<std::string_view, const std::string*>> matches;
+  const auto take = [&](const std::string& dos_name, const std::vector<std::string>& spellings) {
+    matches.emplace_back(dos_name, &PreferredSpelling(spellings, dos_name));
+  };
+  if (name_pattern.find_first_of("*?") == std::string::npos && IsValid83(name_pattern)) {
+    // A plain 8.3 name matches its own DOS form only.
+    const auto it = listing->names.find(Upper(name_pattern));
+    if (it != listing->names.end()) take(it->first, it->second);
+  } else {
+    for (const auto& [dos_name, spellings] : listing->names) {
+      if (WildcardMatch(name_pattern, dos_name)) take(dos_name, spellings);
+    }
+  }
+  std::sort(matches.begin(), matches.end());
+  const int folder_fd = ::open(folder.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return kPathNotFound;
 
+  out.reserve(matches.size() + 2);
   bool wants_folders = (attr & kDirectory) != 0;
   if (wants_folders && !folder.dos.parts.empty()) {
     if (WildcardMatch(name_pattern, ".")) out.push_back(DotEntry(".", folder.host));
     if (WildcardMatch(name_pattern, "..")) out.push_back(DotEntry("..", folder.host + "/.."));
   }
-  for (auto& [dos_name, spellings] : by_dos_name) {
-    std::sort(spellings.begin(), spellings.end());
-    skipped += static_cast<int>(spellings.size()) - 1;
-    if (!WildcardMatch(name_pattern, dos_name)) continue;
+  for (const auto& [dos_name, spelling] : matches) {
     SearchRec rec;
     rec.name = dos_name;
-    if (!Visible(Join(folder.host, PreferredSpelling(spellings, dos_name)), rec)) continue;
+    if (!Visible(folder_fd, *spelling, rec)) continue;
     if (AttributesPass(rec.attr, attr)) out.push_back(std::move(rec));
   }
+  ::close(folder_fd);
   if (passed_over) *passed_over = skipped;
   return out.empty() ? kNoMoreFiles : kOk;
 }

@@ -1,5 +1,6 @@
 #include "fileops/descriptions.h"
 
+#include <functional>
 #include <vector>
 
 #include "bbs/records.h"
@@ -90,25 +91,49 @@ std::string ArchiveDescriptions::Note() const {
   return std::to_string(NotRead()) + " FILE_ID.DIZ not read (" + kinds + ")";
 }
 
-std::string ArchiveDescription(const std::string& dos_path, ArchiveDescriptions& counts) {
+namespace {
+
+// Takes the description from the members a visit gives: the first with any text wins; the
+// first that could not be read says why, where none had text.
+struct DescriptionVisit {
   std::string description;
   view::MemberRead not_read = view::MemberRead::kRead;
-  view::VisitTopLevelMembers(dos_path, kDescriptionMembers, [&](const view::MemberBytes& member) {
+
+  bool operator()(const view::MemberBytes& member) {
     if (member.status != view::MemberRead::kRead) {
       if (not_read == view::MemberRead::kRead) not_read = member.status;
       return false;
     }
     description = DescriptionFromDiz(member.bytes);
     return !description.empty();
-  });
-  if (!description.empty()) {
-    ++counts.described;
-    return description;
   }
-  if (not_read == view::MemberRead::kTooLarge) ++counts.too_large;
-  if (not_read == view::MemberRead::kEncrypted) ++counts.encrypted;
-  if (not_read == view::MemberRead::kFailed) ++counts.failed;
-  return ".";
+
+  // The description, or "." with the reason counted.
+  std::string Finish(ArchiveDescriptions& counts) const {
+    if (!description.empty()) {
+      ++counts.described;
+      return description;
+    }
+    if (not_read == view::MemberRead::kTooLarge) ++counts.too_large;
+    if (not_read == view::MemberRead::kEncrypted) ++counts.encrypted;
+    if (not_read == view::MemberRead::kFailed) ++counts.failed;
+    return ".";
+  }
+};
+
+}  // namespace
+
+std::string ArchiveDescription(const std::string& dos_path, ArchiveDescriptions& counts) {
+  DescriptionVisit visit;
+  view::VisitTopLevelMembers(dos_path, kDescriptionMembers, std::ref(visit));
+  return visit.Finish(counts);
+}
+
+std::string ArchiveDescription(const dos::FolderHandle& folder, const dos::SearchRec& file,
+                               ArchiveDescriptions& counts) {
+  DescriptionVisit visit;
+  view::VisitTopLevelMembers(folder, file, kDescriptionMembers, std::ref(visit));
+  return visit.Finish(counts);
 }
 
 }  // namespace fileops

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace fileops {
 
 // A description text as the list stores it: the bytes up to the first Ctrl-Z, without ANSI
@@ -35,5 +37,9 @@ struct ArchiveDescriptions {
 // outcome is counted in `counts`. FILE_ID.DIZ is tried first; DESC.SDI when that gives no
 // text.
 std::string ArchiveDescription(const std::string& dos_path, ArchiveDescriptions& counts);
+// The same for a file a search of a folder held open found: a scan over a whole folder
+// opens each archive relative to the folder, and never one too short to hold a member.
+std::string ArchiveDescription(const dos::FolderHandle& folder, const dos::SearchRec& file,
+                               ArchiveDescriptions& counts);
 
 }  // namespace fileops

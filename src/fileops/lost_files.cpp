@@ -56,6 +56,25 @@ int32_t FromArchive(const std::vector<LostFile>& files) {
   }));
 }
 
+// What every entry of one scan shares: the sysop as uploader, today's date and its day
+// number (one date for the whole scan, even one that runs past midnight).
+bbs::FileEntry UploadBySysopToday() {
+  bbs::FileEntry entry = bbs::BlankFileEntry();
+  entry.UploadedBy = bbs::Facts().SysopName.substr(0, bbs::kUploadedByLength);
+  entry.UploadDate = bbs::TodayString();
+  entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
+  return entry;
+}
+
+bbs::FileEntry EntryFromUpload(const bbs::FileEntry& upload, std::string_view disk_name,
+                               int64_t size, std::string_view description) {
+  bbs::FileEntry entry = upload;
+  entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
+  entry.Description = std::string(description.substr(0, bbs::kDescriptionLength));
+  entry.Blocks = LostFileBlocks(size);
+  return entry;
+}
+
 }  // namespace
 
 int ReadListedNames(const bbs::AreaRecord& area, ListedNames& listed) {
@@ -78,14 +97,7 @@ uint16_t LostFileBlocks(int64_t size) {
 
 bbs::FileEntry LostFileEntry(std::string_view disk_name, int64_t size,
                              std::string_view description) {
-  bbs::FileEntry entry = bbs::BlankFileEntry();
-  entry.FileName = bbs::PadFileName(disk_name).substr(0, 12);
-  entry.Description = std::string(description.substr(0, bbs::kDescriptionLength));
-  entry.Blocks = LostFileBlocks(size);
-  entry.UploadedBy = bbs::Facts().SysopName.substr(0, bbs::kUploadedByLength);
-  entry.UploadDate = bbs::TodayString();
-  entry.UploadDay = bbs::DayNumberOfDate(entry.UploadDate);
-  return entry;
+  return EntryFromUpload(UploadBySysopToday(), disk_name, size, description);
 }
 
 LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
@@ -112,15 +124,21 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
   const std::string folder = bbs::EnsureDirectory(area.DownloadPath);
   // A folder that cannot be searched holds nothing to add.
   dos::FindFiles(folder + "*.*", 0, found, &result.passed_over);
+  // The archives' descriptions are read relative to the folder, resolved once.
+  dos::FolderHandle handle;
+  dos::OpenFolder(folder, handle);
+  const bbs::FileEntry upload = UploadBySysopToday();
   std::vector<bbs::FileEntry> entries;
+  entries.reserve(found.size());
+  result.files.reserve(found.size());
   for (const dos::SearchRec& file : found) {
     ++result.seen;
     if (progress) progress(result);
     if (IsListed(listed, file.name) || IsListOrScratch(file.name)) continue;
     std::string description = LookupDescription(index, file.name);
     const bool from_files_bbs = description != ".";
-    if (!from_files_bbs) description = ArchiveDescription(folder + file.name, result.diz);
-    entries.push_back(LostFileEntry(file.name, file.size, description));
+    if (!from_files_bbs) description = ArchiveDescription(handle, file, result.diz);
+    entries.push_back(EntryFromUpload(upload, file.name, file.size, description));
     const bbs::FileEntry& entry = entries.back();
     ++result.added;
     if (from_files_bbs) ++result.described;
@@ -128,6 +146,7 @@ LostFilesResult AddLostFilesCore(const bbs::AreaRecord& area, bool dry_run,
         {file.name, file.size, entry.Blocks, entry.Description, from_files_bbs});
     if (progress) progress(result);
   }
+  dos::CloseFolder(handle);
   // The counts of the files kept after some were taken off the end or out of the middle.
   const auto recount = [&result] {
     result.added = static_cast<int32_t>(result.files.size());

@@ -10,6 +10,21 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kArcHeader =
     "   Filename     OrigSize CompSize    % Method    Date    Time";
 
+// The shortest file in which each reader finds a member whose name begins inside the file
+// (byte diagrams above each reader):
+//   ARC  25: the 1Ah marker, the method byte and the 23 bytes after them, the 13-byte name
+//            field among them (method 1, the oldest stored form, has no original size).
+//   ARJ  44: the main header's identifier and size, with its basic size 0 the next header
+//            is at 10; the reader takes 34 bytes of it, the name inside them.
+//   LZH  23: a level 0 or 1 header's 22 bytes up to the name length, and one name byte (a
+//            level 2 header needs 26 and an extension header of the name: 28).
+//   ZIP  31: the 30-byte local header and one name byte.
+//   ZOO  61: "ZOO" ahead of the first directory entry, which can start at 3 (its fixed
+//            part may overlap the archive header's), its 56-byte fixed part with the short
+//            name in it, and the two name lengths.
+constexpr int64_t kArcSmallest = 25, kArjSmallest = 44, kLzhSmallest = 23, kZipSmallest = 31,
+                  kZooSmallest = 61;
+
 constexpr FamilyRow kFamilies[] = {
     {.suffixes = {{".ARC", MemberExtraction::kArchiver},
                   {".PAK", MemberExtraction::kNotice},
@@ -21,7 +36,8 @@ constexpr FamilyRow kFamilies[] = {
      .column_header = kArcHeader,
      .progress = Progress::kOneLine,
      .archiver = "PKXARC.COM",
-     .archiver_options = " "},
+     .archiver_options = " ",
+     .smallest_with_member = kArcSmallest},
     {.suffixes = {{".ARJ", MemberExtraction::kArchiver}},
      .reader = ReadArjDirectory,
      .title = " ARJ File Content Viewer",
@@ -30,7 +46,8 @@ constexpr FamilyRow kFamilies[] = {
      .column_header = kHeader,
      .progress = Progress::kOneLine,
      .archiver = "ARJ.EXE",
-     .archiver_options = " e "},
+     .archiver_options = " e ",
+     .smallest_with_member = kArjSmallest},
     {.suffixes = {{".LZH", MemberExtraction::kArchiver}},
      .reader = ReadLzhDirectory,
      .title = " LZH File Content Viewer",
@@ -39,7 +56,8 @@ constexpr FamilyRow kFamilies[] = {
      .column_header = kHeader,
      .progress = Progress::kTwoLines,
      .archiver = "LHA.EXE",
-     .archiver_options = " e "},
+     .archiver_options = " e ",
+     .smallest_with_member = kLzhSmallest},
     {.suffixes = {{".ZIP", MemberExtraction::kArchiver}},
      .reader = ReadZipDirectory,
      .title = " ZIP File Content Viewer",
@@ -48,7 +66,8 @@ constexpr FamilyRow kFamilies[] = {
      .column_header = kHeader,
      .progress = Progress::kOneLine,
      .archiver = "PKUNZIP.EXE",
-     .archiver_options = " "},
+     .archiver_options = " ",
+     .smallest_with_member = kZipSmallest},
     {.suffixes = {{".ZOO", MemberExtraction::kNotice}},
      .reader = ReadZooDirectory,
      .title = " ZOO File Content Viewer",
@@ -57,7 +76,8 @@ constexpr FamilyRow kFamilies[] = {
      .column_header = kHeader,
      .progress = Progress::kTwoLines,
      .archiver = "",
-     .archiver_options = ""},
+     .archiver_options = "",
+     .smallest_with_member = kZooSmallest},
 };
 
 }  // namespace

@@ -245,17 +245,13 @@ MemberBytes ReadPlacedMember(DirectoryReader reader, ArchiveSource& source,
   return Result(place, MemberRead::kFailed);
 }
 
-int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::string_view>& names,
-                         const MemberVisit& visit) {
-  // The family and the readers' name rules look at the file's own name, never at the
-  // folders above it (C:\FILES.ZIP\README.TXT is no archive).
-  const std::string name = tui::UpperCaseText(dos_path.substr(dos_path.find_last_of("\\:") + 1));
-  const FamilyRow* row = FamilyOf(name);
-  if (row == nullptr) return 0;
-  const DirectoryReader family = row->reader;
-  const std::optional<std::string> host = dos::HostPath(dos_path);
-  HostFileSource source;
-  if (!host || !source.Open(*host)) return 0;
+namespace {
+
+// The visit on an archive already open; `name` is its file name, upper case.
+int VisitOpened(const FamilyRow& row, const std::string& name, HostFileSource& source,
+                const std::vector<std::string_view>& names, const MemberVisit& visit) {
+  const DirectoryReader family = row.reader;
+  if (source.Size() < row.smallest_with_member) return 0;
   ArchiveRequest request{&source, name};
   MemberTable table;
   // A reader that meets damage keeps the members it listed before it: they are whole.
@@ -263,19 +259,45 @@ int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::str
 
   const auto deadline = Clock::now() + archiver_time_limit;
   int visited = 0;
-  for (std::string_view name : names) {
+  for (std::string_view wanted : names) {
     for (const MemberPlace& place : table.Places) {
-      if (!AtTopLevel(place.stored_name) || !SameNameIgnoringCase(place.stored_name, name))
+      if (!AtTopLevel(place.stored_name) || !SameNameIgnoringCase(place.stored_name, wanted))
         continue;
-      const MemberBytes member = family == ReadZipDirectory || family == ReadLzhDirectory
-                                     ? ReadPlacedMember(family, source, place)
-                                     : ExtractMemberUnattended(family, *host, place, deadline);
+      const MemberBytes member =
+          family == ReadZipDirectory || family == ReadLzhDirectory
+              ? ReadPlacedMember(family, source, place)
+              : ExtractMemberUnattended(family, source.HostPath(), place, deadline);
       ++visited;
       if (visit(member)) return visited;
       break;  // the first member of a name counts
     }
   }
   return visited;
+}
+
+}  // namespace
+
+int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::string_view>& names,
+                         const MemberVisit& visit) {
+  // The family and the readers' name rules look at the file's own name, never at the
+  // folders above it (C:\FILES.ZIP\README.TXT is no archive).
+  const std::string name = tui::UpperCaseText(dos_path.substr(dos_path.find_last_of("\\:") + 1));
+  const FamilyRow* row = FamilyOf(name);
+  if (row == nullptr) return 0;
+  const std::optional<std::string> host = dos::HostPath(dos_path);
+  HostFileSource source;
+  if (!host || !source.Open(*host)) return 0;
+  return VisitOpened(*row, name, source, names, visit);
+}
+
+int VisitTopLevelMembers(const dos::FolderHandle& folder, const dos::SearchRec& file,
+                         const std::vector<std::string_view>& names, const MemberVisit& visit) {
+  const FamilyRow* row = FamilyOf(file.name);
+  // The size the search gave settles a file too short for any member without opening it.
+  if (row == nullptr || file.size < row->smallest_with_member) return 0;
+  HostFileSource source;
+  if (!source.Open(folder, file.name)) return 0;
+  return VisitOpened(*row, file.name, source, names, visit);
 }
 
 }  // namespace view

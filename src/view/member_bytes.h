@@ -47,6 +47,11 @@ using MemberVisit = std::function<bool(const MemberBytes& member)>;
 // nothing. Returns the number of members visited.
 int VisitTopLevelMembers(const std::string& dos_path, const std::vector<std::string_view>& names,
                          const MemberVisit& visit);
+// The same for a file a search of a folder held open found (its name upper case, as the
+// search gives it): opened relative to the folder, and not at all when its size is below
+// the smallest archive of its family that holds a member.
+int VisitTopLevelMembers(const dos::FolderHandle& folder, const dos::SearchRec& file,
+                         const std::vector<std::string_view>& names, const MemberVisit& visit);
 
 // The in-process step alone, for the ZIP and LZH members of an archive read from any
 // source (tests and the fuzzer); the family is named by its directory reader. Other

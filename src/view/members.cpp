@@ -37,9 +37,11 @@ HostFileSource::~HostFileSource() {
 }
 
 bool HostFileSource::Open(const std::string& host_path) {
-  if (dos::OpenHostFile(host_path, file_) != dos::kOk) return false;
-  size_ = dos::Size(file_);
-  return true;
+  return dos::OpenHostFile(host_path, file_, &size_) == dos::kOk;
+}
+
+bool HostFileSource::Open(const dos::FolderHandle& folder, std::string_view name) {
+  return dos::OpenInFolder(folder, name, file_, &size_) == dos::kOk;
 }
 
 size_t HostFileSource::ReadAt(int64_t offset, void* buffer, size_t n) {
@@ -63,9 +65,12 @@ size_t HostFileSource::ReadAt(int64_t offset, void* buffer, size_t n) {
       done += got;
       continue;
     }
-    window_.resize(kWindowSize);
+    // Never past the size the file had when opened: a small archive is one read, with no
+    // second one to find its end.
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(kWindowSize, size_ - at));
+    window_.resize(wanted);
     size_t got = 0;
-    dos::TryReadAt(file_, at, window_.data(), kWindowSize, &got);
+    dos::TryReadAt(file_, at, window_.data(), wanted, &got);
     window_.resize(got);
     window_start_ = at;
     if (got == 0) break;

@@ -43,6 +43,9 @@ struct HostFileSource : ArchiveSource {
   ~HostFileSource() override;
   // Opens read-only; false (with errno kept) when it cannot be opened.
   bool Open(const std::string& host_path);
+  // Opens a file of a folder held open, by its DOS name.
+  bool Open(const dos::FolderHandle& folder, std::string_view name);
+  const std::string& HostPath() const { return file_.path; }
   size_t ReadAt(int64_t offset, void* buffer, size_t n) override;
   int64_t Size() override { return size_; }
 

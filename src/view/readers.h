@@ -55,6 +55,11 @@ struct FamilyRow {
   // path in its command tail; "" where the family has none.
   std::string_view archiver;
   std::string_view archiver_options;
+  // The shortest file in which the family's reader can find a member whose name begins
+  // inside the file (the header's fixed part and the name's first byte; a reader may pad
+  // a cut-off header with zeros, never with a name): a shorter file holds no FILE_ID.DIZ
+  // and is not opened to look for one. families.cpp counts it for each family.
+  int64_t smallest_with_member;
 };
 
 std::span<const FamilyRow> FamilyTable();

@@ -177,6 +177,45 @@ TEST_F(FilesTest, ReportingReadsSeeksAndFlushes) {
   dos::Close(f);
 }
 
+// A folder held open: its files open by their DOS name in any case (the host's own
+// spelling found where it is not upper case), read-only; folders and missing names refused.
+TEST_F(FilesTest, FilesOpenRelativeToAFolderHeldOpen) {
+  WriteHostFile("AREA/UPPER.ZIP", "up");
+  WriteHostFile("AREA/lower.zip", "low");
+  fs::create_directories(Host("AREA/SUB"));
+  dos::FolderHandle folder;
+  EXPECT_EQ(dos::OpenFolder("NOPE", folder), dos::kPathNotFound);
+  EXPECT_EQ(dos::OpenFolder("AREA\\UPPER.ZIP", folder), dos::kPathNotFound);
+  EXPECT_FALSE(folder.is_open());
+  ASSERT_EQ(dos::OpenFolder("area", folder), 0);
+  const struct {
+    const char* name;
+    int error;
+    const char* bytes;
+  } cases[] = {
+      {"UPPER.ZIP", 0, "up"},
+      {"upper.zip", 0, "up"},
+      {"LOWER.ZIP", 0, "low"},
+      {"SUB", dos::kAccessDenied, ""},
+      {"NONE.ZIP", dos::kFileNotFound, ""},
+      {"..\\PLX", dos::kFileNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    dos::File f;
+    int64_t size = -1;
+    ASSERT_EQ(dos::OpenInFolder(folder, c.name, f, &size), c.error) << c.name;
+    if (c.error != 0) continue;
+    EXPECT_EQ(size, static_cast<int64_t>(std::string(c.bytes).size())) << c.name;
+    char buffer[8] = {};
+    EXPECT_EQ(std::string(buffer, dos::Read(f, buffer, sizeof buffer)), c.bytes) << c.name;
+    size_t written = 0;
+    EXPECT_EQ(dos::TryWrite(f, "x", 1, &written), dos::kAccessDenied) << c.name;
+    dos::Close(f);
+  }
+  dos::CloseFolder(folder);
+  EXPECT_FALSE(folder.is_open());
+}
+
 TEST_F(FilesTest, AFullDiskIsReportedOrFatal) {
   dos::File f;
   f.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);

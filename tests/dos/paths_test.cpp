@@ -205,6 +205,32 @@ TEST_F(PathsTest, OwnChangesKeepTheFolderCache) {
   EXPECT_EQ(dos::FolderScans(), before);
 }
 
+// A search takes its names from the same cache: a folder searched again (the start-up
+// sweep, then the lost-file scan) is listed once, and what another program adds still shows.
+TEST_F(PathsTest, SearchesShareTheFolderCache) {
+  fs::create_directories(Host("AREA"));
+  for (int i = 0; i < 100; ++i) WriteHostFile("AREA" + Numbered("/f%05d.zip", i), "x");
+  DateFolder(root_, -3600);
+  DateFolder(Host("AREA"), -3600);
+  ASSERT_EQ(ReadDos("NONE"), "error 2");  // the drive's root is scanned here
+  const int64_t before = dos::FolderScans();
+  std::vector<dos::SearchRec> found;
+  ASSERT_EQ(dos::FindFiles("AREA\\*.ZIP", 0, found), 0);
+  EXPECT_EQ(found.size(), 100u);
+  EXPECT_EQ(dos::FindFiles("AREA\\FILESBBS.$$$", 0, found), dos::kNoMoreFiles);
+  ASSERT_EQ(dos::FindFiles("AREA\\f00042.zip", 0, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "F00042.ZIP");
+  EXPECT_EQ(dos::FolderScans() - before, 1);
+  EXPECT_EQ(ReadDos("AREA\\F00007.ZIP"), "x");  // a lookup takes the same names
+  EXPECT_EQ(dos::FolderScans() - before, 1);
+  WriteHostFile("AREA/NEW.ZIP", "new");
+  ASSERT_EQ(dos::FindFiles("AREA\\NEW.ZIP", 0, found), 0);
+  EXPECT_EQ(found[0].size, 3);
+  ASSERT_EQ(dos::FindFiles("AREA\\*.*", 0, found), 0);
+  EXPECT_EQ(found.size(), 101u);
+}
+
 TEST_F(PathsTest, EachDriveKeepsItsOwnCurrentDirectory) {
   fs::create_directories(Host("PLX/SUB"));
   fs::create_directories(Host("CD/DISK1"));

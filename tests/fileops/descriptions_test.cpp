@@ -122,6 +122,10 @@ TEST_F(ArchiveDescriptionsTest, LostFilesTakeTheDescriptionTheirArchiveCarries) 
        {{"FILE_ID.DIZ", "\x1b[1;36mColour\x1b[0m\rcodes\r"}},
        "Colour codes"},
       {"LOWER.ZIP", {"zip", "-q", "-X"}, {{"file_id.diz", "Lower-case name"}}, "Lower-case name"},
+      {"HOSTCASE.ZIP",
+       {"zip", "-q", "-X"},
+       {{"FILE_ID.DIZ", "The host spells it in lower case"}},
+       "The host spells it in lower case"},
       {"SUBDIR.ZIP", {"zip", "-q", "-X"}, {{"SUB/FILE_ID.DIZ", "Only in a folder"}}, "."},
       {"SDI.ZIP", {"zip", "-q", "-X"}, {{"DESC.SDI", "From DESC.SDI"}}, "From DESC.SDI"},
       {"BOTH.ZIP",
@@ -163,6 +167,8 @@ TEST_F(ArchiveDescriptionsTest, LostFilesTakeTheDescriptionTheirArchiveCarries) 
     }
   }
   Damage("DAMAGED.ZIP", "DAMAGE HERE");
+  if (fs::exists(Host("FILES/UTILS/HOSTCASE.ZIP")))
+    fs::rename(Host("FILES/UTILS/HOSTCASE.ZIP"), Host("FILES/UTILS/hostcase.zip"));
   if (fs::exists(Host("FILES/UTILS/DAMAGED.LZH"))) {
     std::string bytes = ReadHostFile("FILES/UTILS/DAMAGED.LZH");
     bytes[bytes.size() - 3] ^= 0x55;  // in the packed data, before the end mark
