@@ -124,6 +124,24 @@ void Sort(benchmark::State& state, filelist::SortKey key, bool descending, bool 
 void SortByName(benchmark::State& state) {
   Sort(state, filelist::SortKey::kName, false, false);
 }
+// The same sort as `morvel sort --area N` makes it: no spinner, so no count of exchanges.
+void SortByNameUnattended(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  bbs::AreaRecord area;
+  if (int error = 0; !bbs::ReadAreaRecord(0, area, &error)) std::abort();
+  filelist::SortRequest request;
+  request.key = filelist::SortKey::kName;
+  request.count_exchanges = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::WriteFileAtRest(dir, f.dir_bytes);
+    state.ResumeTiming();
+    const filelist::SortOutcome outcome = filelist::SortAreaList(area, request);
+    if (outcome.error != 0) std::abort();
+    benchmark::DoNotOptimize(outcome.moved);
+  }
+}
 void SortBySize(benchmark::State& state) {
   Sort(state, filelist::SortKey::kSize, true, false);
 }
@@ -230,6 +248,7 @@ void GnuSortOfTheNames(benchmark::State& state) {
 }
 
 BENCHMARK(SortByName)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SortByNameUnattended)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByPointsMostlyEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
@@ -251,6 +270,8 @@ int main(int argc, char** argv) {
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "CpAndSyncOfTheFile", "cp + sync of the .DIR file", 3.0},
                                          {"sort 32,767 entries by Name", "SortByName",
+                                          "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
+                                         {"the same, unattended (no spinner)", "SortByNameUnattended",
                                           "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0},
