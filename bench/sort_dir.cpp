@@ -191,6 +191,21 @@ void MethodGrowth(benchmark::State& state) {
 void OrderingAlone(benchmark::State& state) {
   Method(state, false);
 }
+// The ordering as a batch sort makes it: the order, no count of exchanges.
+void OrderingUnattended(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(f.dir_bytes.data()) + bbs::kFileEntrySize;
+  filelist::SortHooks hooks;
+  hooks.count_exchanges = false;
+  size_t sum = 0;
+  hooks.with_order = [&](const std::vector<int32_t>& order) { sum += order[0]; };
+  for (auto _ : state) {
+    const filelist::SortRun run =
+        filelist::SortRecords(bytes, kEntries, filelist::SortKey::kName, false, hooks);
+    benchmark::DoNotOptimize(run.order.data());
+  }
+  benchmark::DoNotOptimize(sum);
+}
 void FrontInsertionGrowth(benchmark::State& state) {
   Method(state, true);
 }
@@ -259,6 +274,7 @@ BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(OrderingAlone)->Arg(kEntries)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(OrderingUnattended)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(FrontInsertionGrowth)->Apply(bench_ratios::GrowthSizes);
 
 }  // namespace
