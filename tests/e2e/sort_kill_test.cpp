@@ -50,9 +50,9 @@ std::string Encoded(const bbs::FileEntry& e) {
 }
 
 // The header and the entries with distinct names in shuffled order.
-std::string BigList() {
-  std::vector<int> numbers(kEntries);
-  for (int i = 0; i < kEntries; ++i) numbers[i] = i;
+std::string BigList(int count = kEntries) {
+  std::vector<int> numbers(count);
+  for (int i = 0; i < count; ++i) numbers[i] = i;
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7041994));
   bbs::FileEntry header = bbs::BlankFileEntry();
   header.Blocks = 65535;
@@ -138,6 +138,23 @@ class SortKill : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   fs::path List() const { return fs::path(drive_c_) / "BIG" / "BIG.DIR"; }
+  // Starts the program on the drive with the given command (its report thrown away).
+  pid_t StartMorvel(const std::vector<std::string>& command) const {
+    std::vector<std::string> words = {MORVEL_BINARY, "--drive", "C=" + drive_c_, "--bbs",
+                                      "C:\\PLX"};
+    words.insert(words.end(), command.begin(), command.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
   fs::path Journal() const { return fs::path(drive_c_) / "BIG" / "BIG.DJ$"; }
 
   fs::path dir_;
@@ -244,19 +261,8 @@ TEST_F(SortKill, AKilledBatchSortIsPutRightByTheReadOnlyListing) {
     SCOPED_TRACE(std::to_string(delay_ms) + " ms after the first record changes");
     WriteFile(List(), original);
     fs::remove(Journal());
-    const std::vector<std::string> base = {MORVEL_BINARY, "--drive", "C=" + drive_c_, "--bbs",
-                                           "C:\\PLX"};
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::vector<std::string> words = base;
-      for (const char* w : {"sort", "--area", "0", "--key", "name"}) words.push_back(w);
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    const pid_t pid = StartMorvel({"sort", "--area", "0", "--key", "name"});
+    ASSERT_GT(pid, 0);
     WaitUntil([&] { return FirstEntry(List()) != first; });
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     ::kill(pid, SIGKILL);
@@ -265,19 +271,7 @@ TEST_F(SortKill, AKilledBatchSortIsPutRightByTheReadOnlyListing) {
     in_place += fs::exists(Journal()) && ReadFile(Journal()).substr(0, 7) != "MVJRNL-" &&
                 ReadFile(List()) != original;
 
-    const pid_t listing = ::fork();
-    ASSERT_GE(listing, 0);
-    if (listing == 0) {
-      std::vector<std::string> words = base;
-      words.push_back("areas");
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    const pid_t listing = StartMorvel({"areas"});
     ASSERT_EQ(::waitpid(listing, &status, 0), listing);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(fs::exists(Journal()) && ReadFile(Journal()).substr(0, 7) != "MVJRNL-");
@@ -287,6 +281,71 @@ TEST_F(SortKill, AKilledBatchSortIsPutRightByTheReadOnlyListing) {
   }
   std::printf("batch sort killed 3 times, %d with the list partly rewritten in place\n", in_place);
   EXPECT_GT(in_place, 0) << "no kill landed inside the write-back in place";
+}
+
+// The batch sort of many areas, done by worker processes, killed while they write: the
+// workers die with it, and every list is whole (old or sorted) once `areas` has run.
+TEST_F(SortKill, AKilledSortOfManyAreasTakesItsWorkersWithIt) {
+  constexpr int kAreas = 8;
+  const std::string original = BigList(40000);
+  const std::vector<std::string> entries = Multiset(original);
+  const std::string first = original.substr(bbs::kFileEntrySize, bbs::kFileEntrySize);
+  std::string fboards;
+  std::vector<fs::path> lists;
+  for (int a = 0; a < kAreas; ++a) {
+    const std::string folder = "MANY" + std::to_string(a);
+    bbs::AreaRecord area;
+    area.AreaName = "Area " + folder;
+    area.DirFileName = folder;
+    area.DownloadPath = "C:\\" + folder + "\\";
+    area.UploadPath = "C:\\PLX\\UPLOAD\\";
+    const auto raw = bbs::EncodeAreaRecord(area);
+    fboards.append(raw.begin(), raw.end());
+    fs::create_directories(fs::path(drive_c_) / folder);
+    lists.push_back(fs::path(drive_c_) / folder / (folder + ".DIR"));
+  }
+  WriteFile(fs::path(drive_c_) / "PLX" / "DATA" / "FBOARDS.DAT", fboards);
+  for (int delay_ms : {0, 2}) {
+    SCOPED_TRACE(std::to_string(delay_ms) + " ms after the first record changes");
+    for (const fs::path& list : lists) WriteFile(list, original);
+    const pid_t pid = StartMorvel({"sort", "--all", "--key", "name"});
+    ASSERT_GT(pid, 0);
+    WaitUntil([&] {
+      return std::any_of(lists.begin(), lists.end(),
+                         [&](const fs::path& list) { return FirstEntry(list) != first; });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    std::vector<pid_t> workers;
+    {
+      std::istringstream children(ReadFile("/proc/" + std::to_string(pid) + "/task/" +
+                                           std::to_string(pid) + "/children"));
+      for (pid_t w; children >> w;) workers.push_back(w);
+    }
+    // The workers are held where they are, so that one left alive would stay so.
+    for (pid_t w : workers) ::kill(w, SIGSTOP);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_FALSE(workers.empty()) << "the sort ended before it was killed";
+    for (pid_t w : workers) {
+      // Gone, or a zombie waiting for whoever adopted it: in neither case still writing.
+      EXPECT_TRUE(WaitUntil([&] {
+        const std::string stat = ReadFile("/proc/" + std::to_string(w) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+      })) << "worker " << w << " outlived the command";
+      ::kill(w, SIGKILL);
+    }
+    const pid_t listing = StartMorvel({"areas"});
+    ASSERT_EQ(::waitpid(listing, &status, 0), listing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const fs::path& list : lists) {
+      SCOPED_TRACE(list.string());
+      const std::string now = ReadFile(list);
+      ASSERT_EQ(now.size(), original.size());
+      EXPECT_EQ(Multiset(now), entries) << "entries lost or doubled";
+      EXPECT_FALSE(fs::exists(fs::path(list).replace_extension(".DJ$")));
+    }
+  }
 }
 
 }  // namespace
