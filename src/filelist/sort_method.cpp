@@ -318,6 +318,26 @@ std::vector<int32_t> RanksOfSorted(const Items& items, bool descending, bool* al
   return rank;
 }
 
+// Sorts keys packed into 128-bit integers: dealt first into buckets by their top two bytes,
+// then each bucket sorted on its own. The names of one folder spread over many buckets, so
+// each sort is short.
+template <typename Packed>
+void SortPacked(std::vector<Packed>& items) {
+  constexpr size_t kFewest = 256;  // below this one sort is as quick
+  constexpr int kShift = 8 * sizeof(Packed) - 16;
+  if (items.size() < kFewest) return std::sort(items.begin(), items.end());
+  std::vector<uint32_t> start((size_t{1} << 16) + 1, 0);
+  for (const Packed& p : items) ++start[static_cast<size_t>(p >> kShift) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  std::vector<Packed> dealt(items.size());
+  for (const Packed& p : items) dealt[next[static_cast<size_t>(p >> kShift)]++] = p;
+  for (size_t b = 0; b + 1 < start.size(); ++b) {
+    if (start[b + 1] - start[b] > 1) std::sort(dealt.begin() + start[b], dealt.begin() + start[b + 1]);
+  }
+  items = std::move(dealt);
+}
+
 // Dense ranks of the entries' key values, turned round for descending order. Keys of up
 // to 13 bytes (a whole name with its length) are ordered as one 128-bit integer with the
 // entry's index in its last three bytes; longer ones on their first sixteen bytes as two
@@ -332,7 +352,7 @@ std::vector<int32_t> Ranks(const Keys& keys, size_t n, bool descending, bool* al
       const uint8_t* key = keys.Of(static_cast<int32_t>(k));
       items[k] = Packed{KeyWord(key, keys.width, 0)} << 64 | KeyWord(key, keys.width, 8) | k;
     }
-    std::sort(items.begin(), items.end());
+    SortPacked(items);
     return RanksOfSorted(
         items, descending, all_differ,
         [](Packed p) { return static_cast<int32_t>(p & ((Packed{1} << kIndexBits) - 1)); },
