@@ -34,6 +34,18 @@ int64_t FileSizeOf(std::string_view dos_path) {
   return size;
 }
 
+int DeleteUnlessHeld(std::string_view dos_path) {
+  dos::File file;
+  if (int e = dos::Open(dos_path, file)) {
+    // One that cannot be opened for writing is nobody's work in progress either.
+    return e == dos::kAccessDenied ? dos::Delete(dos_path) : e;
+  }
+  int error = dos::LockFile(file, false);
+  if (error == dos::kOk) error = dos::Delete(dos_path);
+  dos::Close(file);
+  return error;
+}
+
 std::string CopyScratchPath(std::string_view target) {
   const size_t name = target.find_last_of("\\:") + 1;  // npos + 1 == 0
   return std::string(target.substr(0, name)) + kCopyScratch;
@@ -48,7 +60,7 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
   if (OpenForReading(source, in) != dos::kOk) return 2;
   const std::string scratch = CopyScratchPath(target);
   dos::File out;
-  if (dos::Create(scratch, out) != dos::kOk) {
+  if (dos::CreateHeld(scratch, out) != dos::kOk) {
     dos::Close(in);
     return 3;
   }
@@ -66,7 +78,7 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
   // next.
   if (result == 0 && dos::TryFlush(out) != dos::kOk) result = 4;
   dos::Close(in);
-  dos::Close(out);
+  // The scratch stays held until it has its name or is gone.
   if (result == 0) {
     // Rename never goes over a file, not even one that appeared since the look above.
     const int error = replace ? dos::Replace(scratch, target) : dos::Rename(scratch, target);
@@ -79,6 +91,7 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
   if (result == 0 && dos::FlushFolderOf(target) != dos::kOk) result = 4;
   // A partial copy would pass for the file; it goes, and the source stays.
   if (result != 0) dos::Delete(scratch);
+  dos::Close(out);
   return result;
 }
 

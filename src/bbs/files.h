@@ -23,7 +23,12 @@ int64_t FileSizeOf(std::string_view dos_path);
 // failure or a kill leaves nothing under the target's name that was not there, and a
 // file that was there untouched; the scratch goes (or the start-up sweep takes it).
 int CopyFile(std::string_view source, std::string_view target, bool replace = false);
-// The scratch name of a copy to `target`: MORVEL.CP$ in the target's folder.
+// Deletes a scratch file (a copy or a new FILES.BBS on its way) unless another MORVEL holds
+// it while it writes it: kLockViolation then, and it stays. A DOS error otherwise.
+int DeleteUnlessHeld(std::string_view dos_path);
+// The scratch name of a copy to `target`: MORVEL.CP$ in the target's folder. The copy holds
+// it locked while it writes it (dos::CreateHeld): a second MORVEL copying into the same
+// folder at once is refused the name rather than cutting the first one's copy short.
 std::string CopyScratchPath(std::string_view target);
 constexpr const char* kCopyScratch = "MORVEL.CP$";
 // The new FILES.BBS while it is written, beside the old one.

@@ -11,11 +11,12 @@
 namespace bbs {
 namespace {
 
-// Deletes what the pattern finds in the folder (a folder that is not there holds nothing).
+// Deletes what the pattern finds in the folder (a folder that is not there holds nothing),
+// but for a file another MORVEL holds while it writes it.
 void DeleteFound(const std::string& folder, std::string_view pattern) {
   std::vector<dos::SearchRec> found;
   if (dos::FindFiles(folder + std::string(pattern), 0, found) != dos::kOk) return;
-  for (const dos::SearchRec& file : found) dos::Delete(folder + file.name);
+  for (const dos::SearchRec& file : found) DeleteUnlessHeld(folder + file.name);
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ std::vector<std::string> SweepAreaFolders() {
     if (RecoverDirFile(list) != dos::kOk) unrecovered.push_back(list);
   }
   // A new FILES.BBS that never took the old one's place, and a copy that never took its
-  // name: neither is anybody's file.
+  // name: neither is anybody's file, unless a MORVEL running now is still writing it.
   for (const std::string& folder : folders) {
     DeleteFound(folder, kFilesBbsScratch);
     DeleteFound(folder, kCopyScratch);

@@ -106,6 +106,10 @@ int Open(std::string_view dos_path, File& file, Access access = Access::kReadWri
 // spelled as given; a name with no 8.3 form gives 3 rather than being made invisible or
 // cut short. A folder or a read-only file of that name gives 5.
 int Create(std::string_view dos_path, File& file);
+// The same, for a scratch file that another MORVEL may be writing under the same name: the
+// file is locked (LockFile, without waiting) before it is emptied, and one whose lock
+// another program holds gives 33 with its bytes untouched. The lock lasts until Close.
+int CreateHeld(std::string_view dos_path, File& file);
 // Opens a host file for reading only, by its host path: for the command-line archive
 // lister, which is given host paths. A folder gives 5. errno is left as the host set it,
 // so the lister can name the host's reason. *size: the file's size as opened.
@@ -221,8 +225,9 @@ void IgnoreFileSizeSignal();
 // region locks, so that both wait for each other instead of interleaving. Another program
 // holding a lock is waited for up to the lock wait; past it the answer is 33 (lock
 // violation), nothing locked. The lock goes with the open file: Close, or the end of the
-// process however it ends, releases it. Unlocking a file not locked does nothing.
-int LockFile(File& file);
+// process however it ends, releases it. Unlocking a file not locked does nothing. With
+// `wait` false a lock another program holds gives 33 at once.
+int LockFile(File& file, bool wait = true);
 void UnlockFile(File& file);
 // How long LockFile waits (5 seconds unless set: tests shorten it).
 void SetLockWait(int milliseconds);

@@ -163,7 +163,10 @@ int Open(std::string_view dos_path, File& file, Access access) {
   return OpenHost(r.host, access == Access::kReadOnly ? O_RDONLY : O_RDWR, file, dos_path);
 }
 
-int Create(std::string_view dos_path, File& file) {
+namespace {
+
+// Create and CreateHeld: `held` locks the file before emptying it.
+int CreateFile(std::string_view dos_path, File& file, bool held) {
   file = File{};
   Resolved r;
   if (int e = Resolve(dos_path, r)) return e;
@@ -180,9 +183,29 @@ int Create(std::string_view dos_path, File& file) {
     return kPathNotFound;
   }
   if (int e = FaultPoint(FaultOp::kCreate)) return e;
-  const int error = OpenHost(r.host, O_RDWR | O_CREAT | O_TRUNC, file, dos_path);
+  const int error = OpenHost(r.host, O_RDWR | O_CREAT | (held ? 0 : O_TRUNC), file, dos_path);
   NoteChange(r.parent, r.host);
-  return error;
+  if (error != kOk || !held) return error;
+  if (int e = LockFile(file, false)) {
+    Close(file);
+    return e;
+  }
+  if (::ftruncate(file.fd, 0) != 0) {
+    const int e = IoError(errno, true);
+    Close(file);
+    return e;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int Create(std::string_view dos_path, File& file) {
+  return CreateFile(dos_path, file, false);
+}
+
+int CreateHeld(std::string_view dos_path, File& file) {
+  return CreateFile(dos_path, file, true);
 }
 
 namespace {

@@ -25,7 +25,7 @@ int SetOfdLock(File& file, short type) {
 
 }  // namespace
 
-int LockFile(File& file) {
+int LockFile(File& file, bool wait) {
   // F_OFD_SETLKW would wait without bound; a short poll keeps the wait bounded and lets a
   // lock held for a record's write (milliseconds) through at once.
   const auto give_up = std::chrono::steady_clock::now() +
@@ -41,7 +41,7 @@ int LockFile(File& file) {
       if (errno == EBADF && ::fcntl(file.fd, F_GETFL) >= 0) return kAccessDenied;
       return ErrorFromErrno(errno);
     }
-    if (std::chrono::steady_clock::now() >= give_up) return kLockViolation;
+    if (!wait || std::chrono::steady_clock::now() >= give_up) return kLockViolation;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(20000));
   }

@@ -46,23 +46,24 @@ int ReadWholeFile(const std::string& path, std::string& text) {
 // On failure the scratch file is removed and the old file is untouched.
 int WriteFileSafely(const std::string& folder, const std::string& path, const std::string& text) {
   const std::string scratch = folder + kFilesBbsScratch;
-  // One left by a crash (or made read-only by an older MORVEL) would refuse every export.
+  // One left by a crash (or made read-only by an older MORVEL) would refuse every export;
+  // one another MORVEL is writing now is its own, and this export is refused instead.
   if (uint8_t attributes = 0; dos::GetAttributes(scratch, &attributes) == dos::kOk) {
     dos::SetAttributes(scratch, dos::kArchive);
-    dos::Delete(scratch);
+    if (int error = bbs::DeleteUnlessHeld(scratch); error == dos::kLockViolation) return error;
   }
   dos::File file;
-  if (int error = dos::Create(scratch, file); error != dos::kOk) return error;
+  if (int error = dos::CreateHeld(scratch, file); error != dos::kOk) return error;
   size_t written = 0;
   int error = dos::TryWrite(file, text.data(), text.size(), &written);
   if (error == dos::kOk) error = dos::TryFlush(file);
-  dos::Close(file);
   // The old file stays open to lend its permissions once the new one has its name: given
   // them before, a read-only scratch could be neither renamed nor deleted.
   dos::File old;
   const bool had_old = bbs::OpenForReading(path, old) == dos::kOk;
   if (error == dos::kOk) error = dos::Replace(scratch, path);
   if (error != dos::kOk) dos::Delete(scratch);
+  dos::Close(file);
   if (error == dos::kOk && had_old) {
     // The new FILES.BBS keeps who may read and write the old one.
     if (dos::File now; bbs::OpenForReading(path, now) == dos::kOk) {

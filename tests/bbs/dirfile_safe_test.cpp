@@ -504,6 +504,14 @@ TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
   WriteHostFile("PLX/FILESBBS.$$$", "half a new FILES.BBS");
   WriteHostFile("PLX/MORVEL.CP$", "half a copy");
   WriteHostFile("PLX/KEEP.CP", "somebody's file");
+  {
+    // While another MORVEL holds its copy, the sweep leaves it.
+    testing_support::HeldFile copying(Host("PLX/MORVEL.CP$"));
+    EXPECT_TRUE(SweepAreaFolders().empty());
+    EXPECT_TRUE(fs::exists(Host("PLX/MORVEL.CP$")));
+    EXPECT_FALSE(fs::exists(Host("PLX/FILESBBS.$$$")));
+    WriteHostFile("PLX/FILESBBS.$$$", "half a new FILES.BBS");
+  }
   EXPECT_TRUE(SweepAreaFolders().empty());
   EXPECT_EQ(List(), before);
   EXPECT_FALSE(Beside("DJ$"));

@@ -142,4 +142,29 @@ TEST_F(Files, ACopyCutOffAnywhereNeverLeavesAPartOrLosesTheFileThere) {
 }
 
 }  // namespace
+// A scratch file another MORVEL holds while it writes it (a copy into the same folder, a
+// new FILES.BBS) is its work in progress: the start-up sweep leaves it, and a copy needing
+// the name is refused rather than cutting it short; one nobody holds is a crash's leftover.
+TEST_F(Files, AScratchAnotherMorvelHoldsIsLeftAlone) {
+  WriteHostFile("PLX/FBOARDS.DAT", "");
+  WriteHostFile("A/NEW.ZIP", "new upload");
+  WriteHostFile("B/MORVEL.CP$", "half of another copy");
+  WriteHostFile("B/FILESBBS.$$$", "half of another FILES.BBS");
+  {
+    testing_support::HeldFile copying(Host("B/MORVEL.CP$"));
+    testing_support::HeldFile exporting(Host("B/FILESBBS.$$$"));
+    EXPECT_EQ(DeleteUnlessHeld("C:\\B\\MORVEL.CP$"), dos::kLockViolation);
+    EXPECT_EQ(DeleteUnlessHeld("C:\\B\\FILESBBS.$$$"), dos::kLockViolation);
+    EXPECT_EQ(CopyFile("C:\\A\\NEW.ZIP", "C:\\B\\NEW.ZIP"), 3);
+    EXPECT_FALSE(std::filesystem::exists(Host("B/NEW.ZIP")));
+    EXPECT_EQ(ReadHostFile("B/MORVEL.CP$"), "half of another copy");
+    EXPECT_EQ(ReadHostFile("B/FILESBBS.$$$"), "half of another FILES.BBS");
+  }
+  EXPECT_EQ(DeleteUnlessHeld("C:\\B\\FILESBBS.$$$"), dos::kOk);
+  EXPECT_EQ(CopyFile("C:\\A\\NEW.ZIP", "C:\\B\\NEW.ZIP"), 0);
+  EXPECT_EQ(ReadHostFile("B/NEW.ZIP"), "new upload");
+  EXPECT_FALSE(std::filesystem::exists(Host("B/MORVEL.CP$")));
+  EXPECT_FALSE(std::filesystem::exists(Host("B/FILESBBS.$$$")));
+}
+
 }  // namespace bbs

@@ -217,6 +217,18 @@ TEST_F(FilesBbsTest, AFailedExportLeavesNothingThatBlocksTheNext) {
   EXPECT_FALSE(std::filesystem::exists(Host("FILES/UTILS/FILESBBS.$$$")));
 }
 
+// Another MORVEL writing the same area's new FILES.BBS holds its scratch: this export is
+// refused as the list in use would be, and neither its scratch nor FILES.BBS is touched.
+TEST_F(FilesBbsTest, AnExportBesideAnotherIsRefused) {
+  WriteEntries({MakeEntry("A       .ZIP", "Text")});
+  WriteHostFile("FILES/UTILS/FILES.BBS", "OLD\r\n");
+  WriteHostFile("FILES/UTILS/FILESBBS.$$$", "the other's half");
+  testing_support::HeldFile other(Host("FILES/UTILS/FILESBBS.$$$"));
+  EXPECT_EQ(ExportFilesBbsCore(fileops::CurrentArea, false).write_error, dos::kLockViolation);
+  EXPECT_EQ(FilesBbs(), "OLD\r\n");
+  EXPECT_EQ(ReadHostFile("FILES/UTILS/FILESBBS.$$$"), "the other's half");
+}
+
 // An entry without a description of its own keeps the words FILES.BBS holds for it.
 TEST_F(FilesBbsTest, ExportKeepsTheLineOfAnEntryOnlyFilesBbsDescribes) {
   WriteEntries({MakeEntry("A       .ZIP", "."), MakeEntry("B       .ZIP", "From the list"),

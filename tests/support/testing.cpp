@@ -1,5 +1,6 @@
 #include "testing.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -8,6 +9,18 @@
 #include "dos/dos.h"
 
 namespace testing_support {
+
+HeldFile::HeldFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  EXPECT_TRUE(fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0) << path;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void DosTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -20,6 +20,19 @@ struct FatalDiskStop : std::runtime_error {
       : std::runtime_error("fatal disk error " + std::to_string(e) + " on " + f), error(e), file(f) {}
 };
 
+// Another MORVEL at work on a file: the host file opened and held under an open file
+// description lock on the whole of it until this goes.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A fresh temporary folder mapped as drive C: (and nothing else mapped), C:\ current,
 // a headless display with an empty script, and today fixed at 07/04/1994.
 class DosTest : public ::testing::Test {
