@@ -144,7 +144,10 @@ int Patch(DirFile& dir, const Patches& patches, int64_t* written_below) {
   std::vector<uint8_t> window;
   std::vector<uint32_t> these;
   size_t next = 0, span = 0;
-  for (const auto& [from, check] : patches.windows) {
+  for (const auto& at : patches.windows) {
+    // Named, not bound: a lambda below takes `from`.
+    const int32_t from = at.first;
+    const auto check = at.second;
     const int32_t limit = from / kWindow * kWindow + kWindow;
     size_t end = next;
     while (end < patches.records.size() && static_cast<int32_t>(patches.records[end]) < limit)

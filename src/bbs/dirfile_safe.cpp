@@ -64,8 +64,6 @@ constexpr char kJournalEnded[8] = {'M', 'V', 'J', 'R', 'N', 'L', '-', '\x1A'};
 constexpr size_t kStage = 64 * 1024;
 // How much is written before the disk is set to work on it.
 constexpr size_t kFlushStep = 1 << 20;
-// Records read and written at a time by the rebuild.
-constexpr int32_t kChunkRecords = 512;
 
 uint32_t Fnv1a(const uint8_t* p, size_t n) {
   uint32_t h = 2166136261u;
