@@ -255,6 +255,42 @@ void ReadWriteOnceAndFlush(benchmark::State& state) {
   }
 }
 
+// The least a sort that survives a crash at any moment can cost while the list stays the
+// same file (a BBS holds it open): the list read; its old bytes written to a journal beside
+// it and flushed, with the folder, before its first byte changes; the list read again under
+// the lock and compared with what was read; the new bytes written over it once and flushed;
+// the journal marked ended, flushed, and deleted. No ordering: the same bytes go back.
+void CrashSafeRewriteInPlace(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const fs::path dir = f.root / "FILES" / "BENCH.DIR";
+  const fs::path journal = f.root / "FILES" / "BENCH.DJ$";
+  std::string bytes(f.dir_bytes.size(), '\0'), again(f.dir_bytes.size(), '\0');
+  const auto all = [](ssize_t n, const std::string& b) {
+    if (n != static_cast<ssize_t>(b.size())) std::abort();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::WriteFileAtRest(dir, f.dir_bytes);
+    state.ResumeTiming();
+    const int fd = ::open(dir.c_str(), O_RDWR | O_CLOEXEC);
+    all(::pread(fd, bytes.data(), bytes.size(), 0), bytes);
+    const int j = ::open(journal.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    all(::pwrite(j, bytes.data(), bytes.size(), 0), bytes);
+    const int folder = ::open(dir.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::fsync(j) != 0 || ::fsync(folder) != 0) std::abort();
+    ::close(folder);
+    all(::pread(fd, again.data(), again.size(), 0), again);
+    if (again != bytes) std::abort();
+    all(::pwrite(fd, bytes.data(), bytes.size(), 0), bytes);
+    if (::fdatasync(fd) != 0 || ::pwrite(j, "ENDED", 5, 0) != 5 || ::fdatasync(j) != 0) {
+      std::abort();
+    }
+    ::close(j);
+    ::unlink(journal.c_str());
+    ::close(fd);
+  }
+}
+
 void GnuSortOfTheNames(benchmark::State& state) {
   const Fixture& f = TheFixture();
   for (auto _ : state) {
@@ -270,6 +306,7 @@ BENCHMARK(SortByDownloadsTwoValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(CpOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(CpAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ReadWriteOnceAndFlush)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(CrashSafeRewriteInPlace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GnuSortOfTheNames)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(SortGrowth)->Apply(bench_ratios::GrowthSizes);
 BENCHMARK(MethodGrowth)->Apply(bench_ratios::GrowthSizes);
@@ -289,6 +326,11 @@ int main(int argc, char** argv) {
                                           "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
                                          {"the same, unattended (no spinner)", "SortByNameUnattended",
                                           "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
+                                         {"the least a crash-safe rewrite costs",
+                                          "CrashSafeRewriteInPlace", "ReadWriteOnceAndFlush",
+                                          "read, write, fdatasync", 2.5},
+                                         {"sort 32,767 entries by Name", "SortByName",
+                                          "CrashSafeRewriteInPlace", "crash-safe rewrite", 1.5},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0},
                                          {"the ordering alone, in memory", "OrderingAlone/32767",
