@@ -255,11 +255,12 @@ void ReadWriteOnceAndFlush(benchmark::State& state) {
   }
 }
 
-// The least a sort that survives a crash at any moment can cost while the list stays the
-// same file (a BBS holds it open): the list read; its old bytes written to a journal beside
-// it and flushed, with the folder, before its first byte changes; the list read again under
-// the lock and compared with what was read; the new bytes written over it once and flushed;
-// the journal marked ended, flushed, and deleted. No ordering: the same bytes go back.
+// The input and output a sort that survives a crash at any moment cannot do without while
+// the list stays the same file (a BBS holds it open), one step after another: the list read;
+// its old bytes written to a journal beside it and flushed, with the folder, before its first
+// byte changes; the list read again and compared with what was read; the new bytes written
+// over it once and flushed; the journal marked ended, flushed, and deleted. No ordering: the
+// same bytes go back. The sort overlaps these steps with each other and with its ordering.
 void CrashSafeRewriteInPlace(benchmark::State& state) {
   const Fixture& f = TheFixture();
   const fs::path dir = f.root / "FILES" / "BENCH.DIR";
@@ -326,11 +327,11 @@ int main(int argc, char** argv) {
                                           "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
                                          {"the same, unattended (no spinner)", "SortByNameUnattended",
                                           "ReadWriteOnceAndFlush", "read, write, fdatasync", 2.5},
-                                         {"the least a crash-safe rewrite costs",
+                                         {"a crash-safe rewrite, step by step",
                                           "CrashSafeRewriteInPlace", "ReadWriteOnceAndFlush",
                                           "read, write, fdatasync", 2.5},
                                          {"sort 32,767 entries by Name", "SortByName",
-                                          "CrashSafeRewriteInPlace", "crash-safe rewrite", 1.5},
+                                          "CrashSafeRewriteInPlace", "crash-safe rewrite", 1.0},
                                          {"sort 32,767 entries by Name", "SortByName",
                                           "GnuSortOfTheNames", "GNU sort of the names", 1.0},
                                          {"the ordering alone, in memory", "OrderingAlone/32767",
