@@ -19,6 +19,8 @@ class UtilsAreaTest : public DosTest {
   void SetUp() override {
     DosTest::SetUp();
     bbs::ResetRunState();
+    // What an earlier test left in the shared screen state (a CD-ROM flag) is not this one's.
+    fileops::ResetScreenState();
     bbs::ChangeRunFacts([&](bbs::RunFacts& f) { f.SysopName = "Joe Sysop"; });
     fileops::CurrentArea.AreaName = "Utilities";
     fileops::CurrentArea.DirFileName = "UTILS";
