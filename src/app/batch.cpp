@@ -336,18 +336,20 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
     }
   };
   report.areas.resize(chosen.size());
-  std::vector<std::string> lists;
   for (size_t i = 0; i < chosen.size(); ++i) {
     AreaReport& area_report = report.areas[i];
     const bbs::AreaRecord& area = named[chosen[i]];
     area_report.number = chosen[i];
     area_report.name = bbs::StripColourCodes(area.AreaName);
     area_report.dir = bbs::DirFilePath(area);
-    lists.push_back(dos::HostPath(area_report.dir).value_or(area_report.dir));
   }
   if (options.command == Command::kSort && chosen.size() >= kAreasForWorkers) {
     // Each list sorted waits mostly for the disk to take its flushes; several lists at a
-    // time wait together.
+    // time wait together. Areas naming one list (however spelled) share a worker.
+    std::vector<std::string> lists;
+    for (const AreaReport& area_report : report.areas) {
+      lists.push_back(dos::HostPath(area_report.dir).value_or(area_report.dir));
+    }
     WorkInProcesses(report.areas, lists, kSortWorkers, work_on, [&](size_t done) {
       progress.Show(report.command.c_str(), done, chosen.size());
     });

@@ -109,24 +109,68 @@ struct Worker {
   std::vector<size_t> mine;  // the areas it was given
 };
 
+// Which areas' reports are in, told to `progress` as they come.
+struct Collected {
+  std::vector<bool> in;
+  size_t count = 0;
+  const std::function<void(size_t)>& progress;
+
+  void Took(size_t k) {
+    in[k] = true;
+    if (progress) progress(++count);
+  }
+};
+
 // Takes every whole report out of the worker's bytes.
-void TakeReports(Worker& worker, std::vector<AreaReport>& reports, std::vector<bool>& done,
-                 size_t& done_count, const std::function<void(size_t)>& progress) {
-  for (;;) {
-    Reader head(worker.pending);
-    if (worker.pending.size() < sizeof(uint64_t)) return;
-    const uint64_t length = head.Number();
+void TakeReports(Worker& worker, std::vector<AreaReport>& reports, Collected& collected) {
+  while (worker.pending.size() >= sizeof(uint64_t)) {
+    const uint64_t length = Reader(worker.pending).Number();
     if (worker.pending.size() < sizeof(uint64_t) + length) return;
     AreaReport report;
     const size_t k =
         Decode(std::string_view(worker.pending).substr(sizeof(uint64_t), length), report);
     worker.pending.erase(0, sizeof(uint64_t) + length);
-    if (k < reports.size() && !done[k]) {
+    if (k < reports.size() && !collected.in[k]) {
       reports[k] = std::move(report);
-      done[k] = true;
-      if (progress) progress(++done_count);
+      collected.Took(k);
     }
   }
+}
+
+// Forks the worker for its areas, its reports coming back through a pipe; false when no
+// process could be started.
+bool Start(Worker& worker, std::vector<Worker>& pool, std::vector<AreaReport>& reports,
+           const std::function<void(size_t, AreaReport&)>& work) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    // A kill of the command stops its workers too; what they leave is a crash's, put
+    // right by the next open.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    ::close(fds[0]);
+    for (Worker& other : pool) {
+      if (other.fd >= 0) ::close(other.fd);
+    }
+    bool written = true;
+    for (size_t k : worker.mine) {
+      work(k, reports[k]);
+      written = written && WriteAll(fds[1], Encode(k, reports[k]));
+    }
+    dos::WaitForBackgroundDeletes();
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  worker.pid = pid;
+  worker.fd = fds[0];
+  return true;
 }
 
 }  // namespace
@@ -135,8 +179,7 @@ void WorkInProcesses(std::vector<AreaReport>& reports, const std::vector<std::st
                      int workers, const std::function<void(size_t, AreaReport&)>& work,
                      const std::function<void(size_t)>& progress) {
   const size_t count = reports.size();
-  std::vector<bool> done(count, false);
-  size_t done_count = 0;
+  Collected collected{std::vector<bool>(count, false), 0, progress};
   // Each list's areas go to one worker, the lists dealt out in turn.
   std::map<std::string, size_t> worker_of;
   std::vector<Worker> pool(static_cast<size_t>(std::max(workers, 1)));
@@ -148,47 +191,15 @@ void WorkInProcesses(std::vector<AreaReport>& reports, const std::vector<std::st
   std::cout.flush();
   std::cerr.flush();
   dos::WaitForBackgroundDeletes();
-  const pid_t parent = ::getpid();
   std::vector<size_t> left_here;
   for (Worker& worker : pool) {
-    if (worker.mine.empty()) continue;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (!worker.mine.empty() && !Start(worker, pool, reports, work)) {
       left_here.insert(left_here.end(), worker.mine.begin(), worker.mine.end());
-      continue;
     }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      ::close(fds[0]);
-      ::close(fds[1]);
-      left_here.insert(left_here.end(), worker.mine.begin(), worker.mine.end());
-      continue;
-    }
-    if (pid == 0) {
-      // A kill of the command stops its workers too; what they leave is a crash's, put
-      // right by the next open.
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(1);
-      ::close(fds[0]);
-      for (Worker& other : pool) {
-        if (other.fd >= 0) ::close(other.fd);
-      }
-      bool written = true;
-      for (size_t k : worker.mine) {
-        work(k, reports[k]);
-        written = written && WriteAll(fds[1], Encode(k, reports[k]));
-      }
-      dos::WaitForBackgroundDeletes();
-      ::_exit(written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    worker.pid = pid;
-    worker.fd = fds[0];
   }
   for (size_t k : left_here) {
     work(k, reports[k]);
-    done[k] = true;
-    if (progress) progress(++done_count);
+    collected.Took(k);
   }
   // The reports as they come, from whichever worker has one.
   for (;;) {
@@ -216,7 +227,7 @@ void WorkInProcesses(std::vector<AreaReport>& reports, const std::vector<std::st
         continue;
       }
       worker.pending.append(buffer, static_cast<size_t>(n));
-      TakeReports(worker, reports, done, done_count, progress);
+      TakeReports(worker, reports, collected);
     }
   }
   for (Worker& worker : pool) {
@@ -227,10 +238,9 @@ void WorkInProcesses(std::vector<AreaReport>& reports, const std::vector<std::st
     }
     // What a worker that ended early never reported is failed, by name.
     for (size_t k : worker.mine) {
-      if (done[k]) continue;
+      if (collected.in[k]) continue;
       reports[k].error = dos::kGeneralFailure;
       reports[k].error_file = reports[k].dir;
-      done[k] = true;
     }
   }
 }
