@@ -156,8 +156,9 @@ AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
 // with *error set.
 int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr);
 // Under the list's lock, reads entry `index` as it stands on the disk now, lets `change`
-// alter it and writes it back in place, flushed: what the BBS changed in the record
-// before is kept. A DOS error; kReadFault when the list holds no such entry.
+// alter it and writes it back in place through the rollback journal (UpdateRecords), so
+// that a cut leaves the old entry or the new, never part of each: what the BBS changed in
+// the record before is kept. A DOS error; kReadFault when the list holds no such entry.
 int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change);
 // The same for many entries at once, through the rollback journal: under the lock the
 // records are read as they stand, `change(record, entry)` (called once per record, in

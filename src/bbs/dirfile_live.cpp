@@ -252,11 +252,12 @@ int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry
   ListLock lock(dir);
   if (lock.error()) return lock.error();
   if (index < 1 || index >= RecordCount(dir)) return dos::kReadFault;
-  FileEntry entry;
-  if (int e = ReadRecord(dir, index, entry)) return e;
-  change(entry);
-  if (int e = WriteRecord(dir, index, entry)) return e;
-  return dos::TryFlushData(dir.file);
+  // Through the journal as any change in place: a 147-byte write may straddle two of the
+  // disk's blocks, and a cut between them would leave part of each entry.
+  return UpdateRecords(dir, {index}, [&](int32_t, FileEntry& entry) {
+    change(entry);
+    return true;
+  });
 }
 
 int UpdateRecords(DirFile& dir, const std::vector<int32_t>& records,

@@ -284,6 +284,33 @@ TEST_F(DirFileSafeTest, AJournaledWriteCutOffAnywhereLeavesTheOldListOrTheNew) {
       });
 }
 
+// One entry changed in place (a detail save, taking a file offline or back online): a cut
+// anywhere leaves the entry as it was or as it is meant to be, never a part of each.
+TEST_F(DirFileSafeTest, AnEntryChangedInPlaceCutOffAnywhereIsOldOrNew) {
+  const auto entries = SixEntries();
+  const std::string before = DirBytes(entries);
+  auto changed = entries;
+  changed[2].Description = "Words typed in the detail editor";
+  changed[2].Downloads = 7;
+  const std::string after = DirBytes(changed);
+  EveryPoint(
+      [&] {
+        WriteHostFile("PLX/AREA.DIR", before);
+        DirFile dir;
+        if (int e = OpenDirFile(kList, dir)) return e;
+        const int error = UpdateRecord(dir, 3, [](FileEntry& e) {
+          e.Description = "Words typed in the detail editor";
+          e.Downloads = 7;
+        });
+        CloseDirFile(dir);
+        return error;
+      },
+      before, after,
+      [&](const testing_support::ChildEnd& end) {
+        EXPECT_EQ(List(), end.code == 0 ? after : before) << "returned " << end.code;
+      });
+}
+
 // A list long enough that UpdateRecords goes through it in several windows, and the
 // records an update changes: runs in the first window, across the border of the first
 // and second, and in the last.
