@@ -287,16 +287,16 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
   if (options.command == Command::kFind || options.command == Command::kDupes) {
     return RunSearchCommand(options, main_dir);
   }
-  bbs::SweepAreaFolders();
   // Every area of the list, read in one walk: its number is its place here.
   std::vector<bbs::AreaRecord> named;
-  if (int error = bbs::WalkAreas([&named](const bbs::AreaVisit& visit) {
-        if (visit.number >= 0) named.push_back(visit.area);
+  if (int error = bbs::ForEachArea([&named](int32_t, const bbs::AreaRecord& area) {
+        named.push_back(area);
       });
       error != dos::kOk) {
     CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
                      std::to_string(error) + " (" + dos::ErrorText(error) + ")");
   }
+  bbs::SweepAreaFolders(named);
   const int count = static_cast<int>(named.size());
   const std::vector<int> chosen = ChosenAreas(options, count);
   const bbs::AreaRecord* target = nullptr;

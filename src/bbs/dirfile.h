@@ -205,5 +205,7 @@ int RecoverDirFile(std::string_view dos_path);
 // a copy that never took its name) deleted. What cannot be put right (a read-only medium)
 // is left for the notice the list's open gives. Gives back the lists that could not be.
 std::vector<std::string> SweepAreaFolders();
+// The same over the areas already read from FBOARDS.DAT.
+std::vector<std::string> SweepAreaFolders(const std::vector<AreaRecord>& areas);
 
 }  // namespace bbs

@@ -7,6 +7,7 @@
 #include "bbs/dirfile.h"
 #include "bbs/files.h"
 #include "bbs/helpers.h"
+#include "bbs/state.h"
 
 namespace bbs {
 namespace {
@@ -21,13 +22,18 @@ void DeleteFound(const std::string& folder, std::string_view pattern) {
 
 }  // namespace
 
-std::vector<std::string> SweepAreaFolders() {
+std::vector<std::string> SweepAreaFolders(const std::vector<AreaRecord>& areas) {
+  // Naming an area's folders here must not make them: a missing one holds nothing to put
+  // right, and the sysop is asked about missing lists only after this.
+  const bool making = Facts().MakeMissingFolders;
+  ChangeRunFacts([](RunFacts& f) { f.MakeMissingFolders = false; });
   std::set<std::string> lists, folders;
-  ForEachArea([&](int32_t, const AreaRecord& area) {
-    if (area.DirFileName.empty()) return;
+  for (const AreaRecord& area : areas) {
+    if (area.DirFileName.empty()) continue;
     lists.insert(DirFilePath(area));
     if (!area.DownloadPath.empty()) folders.insert(AddBackslash(area.DownloadPath));
-  });
+  }
+  ChangeRunFacts([making](RunFacts& f) { f.MakeMissingFolders = making; });
   std::vector<std::string> unrecovered;
   for (const std::string& list : lists) {
     if (RecoverDirFile(list) != dos::kOk) unrecovered.push_back(list);
@@ -39,6 +45,12 @@ std::vector<std::string> SweepAreaFolders() {
     DeleteFound(folder, kCopyScratch);
   }
   return unrecovered;
+}
+
+std::vector<std::string> SweepAreaFolders() {
+  std::vector<AreaRecord> areas;
+  ForEachArea([&](int32_t, const AreaRecord& area) { areas.push_back(area); });
+  return SweepAreaFolders(areas);
 }
 
 }  // namespace bbs

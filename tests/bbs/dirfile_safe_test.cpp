@@ -524,8 +524,18 @@ TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
   area.AreaName = "Area";
   area.DirFileName = "AREA";
   area.DownloadPath = "C:\\PLX\\";
-  const auto encoded = EncodeAreaRecord(area);
-  WriteHostFile("PLX/FBOARDS.DAT", std::string(encoded.begin(), encoded.end()));
+  std::string fboards;
+  for (const AreaRecord& one : {area, [&] {
+         // An area on a disk not mounted: the sweep makes no folder for it.
+         AreaRecord away = area;
+         away.DirFileName = "AWAY";
+         away.DownloadPath = "C:\\NOTHERE\\";
+         return away;
+       }()}) {
+    const auto encoded = EncodeAreaRecord(one);
+    fboards.append(encoded.begin(), encoded.end());
+  }
+  WriteHostFile("PLX/FBOARDS.DAT", fboards);
   const std::string before = List();
   ASSERT_TRUE(StopMidWrite());
   WriteHostFile("PLX/FILESBBS.$$$", "half a new FILES.BBS");
@@ -545,6 +555,7 @@ TEST_F(DirFileSafeTest, TheStartUpSweepPutsEveryAreaRight) {
   EXPECT_FALSE(fs::exists(Host("PLX/FILESBBS.$$$")));
   EXPECT_FALSE(fs::exists(Host("PLX/MORVEL.CP$")));
   EXPECT_TRUE(fs::exists(Host("PLX/KEEP.CP")));
+  EXPECT_FALSE(fs::exists(Host("NOTHERE")));
 }
 
 TEST_F(DirFileSafeTest, BatchedAppendsCutOffAnywhereLeaveTheOldRecordsAndAWholePrefix) {
