@@ -47,12 +47,10 @@ void Fail(AreaReport& report, int error, const std::string& file) {
 // download folder, FILES.BBS. Opens nothing for writing and makes no folder.
 void ListArea(const bbs::AreaRecord& area, const Options&, AreaReport& report) {
   int64_t entries = 0;
-  bbs::DirFile dir;
-  const int error = bbs::OpenDirFileForReading(report.dir, dir);
+  bool unrecovered = false;
+  const int error = bbs::CountEntries(area, entries, &unrecovered);
   if (error == dos::kOk) {
-    entries = bbs::EntriesOf(bbs::RecordCount(dir));
-    if (dir.unrecovered) report.notes.push_back("cut off by a crash, read-only: not put right");
-    bbs::CloseDirFile(dir);
+    if (unrecovered) report.notes.push_back("cut off by a crash, read-only: not put right");
   } else if (!bbs::MeansNoFile(error)) {
     return Fail(report, error, report.dir);
   }

@@ -26,11 +26,13 @@ int MatchNames(const bbs::AreaRecord& area, const std::vector<std::string>& name
   bbs::CloseDirFile(dir);
   if (error != dos::kOk) return error;
   matched.assign(names.size(), false);
+  std::vector<std::string> patterns;
+  for (const std::string& n : names) patterns.push_back(tui::UpperCaseText(n));
   for (int32_t record = 1; record < bbs::ImageRecords(image); ++record) {
     const std::string name = bbs::RemoveSpaces(bbs::ImageEntry(image, record).FileName);
     bool wanted = false;
-    for (size_t k = 0; k < names.size(); ++k) {
-      if (dos::WildcardMatch(tui::UpperCaseText(names[k]), name)) {
+    for (size_t k = 0; k < patterns.size(); ++k) {
+      if (dos::WildcardMatch(patterns[k], name)) {
         matched[k] = true;
         wanted = true;
       }

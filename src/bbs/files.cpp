@@ -88,7 +88,8 @@ int CopyFile(std::string_view source, std::string_view target, bool replace) {
       result = 4;
     }
   }
-  if (result == 0 && dos::FlushFolderOf(target) != dos::kOk) result = 4;
+  // Replace flushes the folder itself; a rename's new name is flushed here.
+  if (result == 0 && !replace && dos::FlushFolderOf(target) != dos::kOk) result = 4;
   // A partial copy would pass for the file; it goes, and the source stays.
   if (result != 0) dos::Delete(scratch);
   dos::Close(out);

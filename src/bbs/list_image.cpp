@@ -19,11 +19,12 @@ bool IsBlankAreaRecord(const AreaRecord& area) {
   return blank(area.AreaName) && blank(area.DirFileName) && blank(area.DownloadPath);
 }
 
-int CountEntries(const AreaRecord& area, int64_t& entries) {
+int CountEntries(const AreaRecord& area, int64_t& entries, bool* unrecovered) {
   // Opened as for browsing, so that what a crash left half done is put right first.
   DirFile dir;
   if (int error = OpenDirFileForReading(DirFilePath(area), dir); error != dos::kOk) return error;
   entries = EntriesOf(RecordCount(dir));
+  if (unrecovered) *unrecovered = dir.unrecovered;
   CloseDirFile(dir);
   return dos::kOk;
 }

@@ -25,8 +25,9 @@ inline int64_t EntriesOf(int64_t records) {
 
 // The entries of the area's .DIR file from its length, once what a crash left half done is put
 // right (a list on a read-only disk counts too, as it stands): the DOS error of the open, 0
-// with `entries` set.
-int CountEntries(const AreaRecord& area, int64_t& entries);
+// with `entries` set (and *unrecovered, when asked, true for a list a crash left that could
+// not be put right).
+int CountEntries(const AreaRecord& area, int64_t& entries, bool* unrecovered = nullptr);
 
 // Opens the area's .DIR for an operation: read/write (shared, as the BBS has it) for a run
 // that writes, for reading alone where that is refused for a dry run. A DOS error.

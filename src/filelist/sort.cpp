@@ -231,11 +231,11 @@ SortOutcome SortAreaList(const bbs::AreaRecord& area, const SortRequest& request
   return outcome;
 }
 
-bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
-  bbs::AreaRecord area;
-  if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
-    return NotSorted("Cannot read FBOARDS.DAT", error);
-  }
+namespace {
+
+// SortDirFile for the area record already read.
+bool SortAreaDirFile(const bbs::AreaRecord& area, SortKey key, bool descending,
+                     SortTotals& totals) {
   fileops::CurrentArea = area;
   const std::string name = bbs::StripColourCodes(area.AreaName);
   LineOnRow(12, "Loading " + ShownDirPath(area));
@@ -260,6 +260,16 @@ bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& total
   return true;
 }
 
+}  // namespace
+
+bool SortDirFile(int32_t record, SortKey key, bool descending, SortTotals& totals) {
+  bbs::AreaRecord area;
+  if (int error = 0; !bbs::ReadAreaRecord(record, area, &error)) {
+    return NotSorted("Cannot read FBOARDS.DAT", error);
+  }
+  return SortAreaDirFile(area, key, descending, totals);
+}
+
 void SortOneArea(const bbs::AreaRef& area) {
   SortKey key;
   bool descending = false;
@@ -277,7 +287,7 @@ void SortAllAreas() {
   if (!AskKeyAndDirection(key, descending)) return;
   SortTotals totals;
   bbs::WalkAreas([&](const bbs::AreaVisit& visit) {
-    SortDirFile(visit.record, key, descending, totals);
+    SortAreaDirFile(visit.area, key, descending, totals);
     tui::ClearRect(6, 16, 74, 16, 14, 1);
     tui::WriteCentred(16, 11, 1,
                       "Sorted " + std::to_string(totals.files) + " files in " +

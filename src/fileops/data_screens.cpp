@@ -62,10 +62,6 @@ bbs::FileEntry ReadRecord(bbs::DirFile& dir, int32_t index) {
   return entry;
 }
 
-void WriteRecord(bbs::DirFile& dir, int32_t index, const bbs::FileEntry& entry) {
-  if (int error = bbs::WriteRecord(dir, index, entry)) dos::FatalDiskError(error, dir.file.path);
-}
-
 void WriteWorkingHeader(bbs::DirFile& dir) {
   if (int error = bbs::WriteHeader(dir, WorkingRecord)) dos::FatalDiskError(error, dir.file.path);
 }

@@ -39,10 +39,9 @@ void LoadAreaTable();
 // reading " + path + " - " + error on row 13; a failed write is a fatal disk error.
 void RefreshDirHeader(const bbs::AreaRecord& area);
 
-// The record procedures of `bbs` for a screen that has no better answer to a disk error
+// The record read of `bbs` for a screen that has no better answer to a disk error
 // than the one-line report and the end of the run (dos::FatalDiskError).
 bbs::FileEntry ReadRecord(bbs::DirFile& dir, int32_t index);
-void WriteRecord(bbs::DirFile& dir, int32_t index, const bbs::FileEntry& entry);
 // The header refresh with the working record (fileops/screen_state.h) as the header.
 void WriteWorkingHeader(bbs::DirFile& dir);
 

@@ -12,6 +12,7 @@
 #include "bbs/helpers.h"
 #include "bbs/records.h"
 #include "fileops/same_bytes.h"
+#include "tui/text.h"
 
 namespace fileops {
 
@@ -19,12 +20,6 @@ namespace {
 
 char Upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-std::string UpperText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
 }
 
 bool HasWildcard(std::string_view pattern) {
@@ -114,7 +109,7 @@ void SortGroups(std::vector<DupeGroup>& groups) {
 
 FindQuery NamePattern(std::string_view pattern) {
   FindQuery query;
-  query.pattern = UpperText(tui::TrimCharacter(pattern, 'B', ' '));
+  query.pattern = tui::UpperCaseText(tui::TrimCharacter(pattern, 'B', ' '));
   return query;
 }
 
@@ -128,7 +123,7 @@ FindQuery DescriptionWords(const std::vector<std::string>& words) {
       const size_t start = word.find_first_not_of(' ', at);
       if (start == std::string::npos) break;
       const size_t end = std::min(word.find(' ', start), word.size());
-      query.words.push_back(UpperText(word.substr(start, end - start)));
+      query.words.push_back(tui::UpperCaseText(word.substr(start, end - start)));
       at = end;
     }
   }
@@ -156,7 +151,7 @@ bool NameMatches(std::string_view upper_pattern, std::string_view plain_name) {
 bool DescriptionHasWords(const std::vector<std::string>& upper_words,
                          std::string_view description) {
   if (upper_words.empty()) return false;
-  const std::string upper = UpperText(description);
+  const std::string upper = tui::UpperCaseText(description);
   return std::all_of(upper_words.begin(), upper_words.end(), [&](const std::string& word) {
     return upper.find(word) != std::string::npos;
   });
@@ -296,7 +291,7 @@ DupesResult FindContentDuplicates(const SearchProgressFn& progress) {
       }
       std::string name = bbs::DiskName(view.FileName);
       // Lookups ignore case: one file, however its entries spell it.
-      const std::string path = sizes->folder + UpperText(name);
+      const std::string path = sizes->folder + tui::UpperCaseText(name);
       auto [it, fresh] = file_index.try_emplace(path, files.size());
       if (fresh) files.push_back({path, size, {}});
       EntryRef ref = RefOf(at, first + i, std::move(name));
