@@ -43,24 +43,23 @@ ReadEntries ReadRequested(const bbs::AreaRecord& area, const OpsRequest& request
     read.entries = FailedEntries(request, read.error);
     return read;
   }
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, &read.error);
-  bbs::CloseDirFile(dir);
-  if (read.error != dos::kOk) {
-    read.entries = FailedEntries(request, read.error);
-    return read;
-  }
-  if (bbs::ImageRecords(image) > 0) read.header = bbs::ImageEntry(image, 0);
+  // Only the header and the records asked for: one entry of a long list is one read.
+  const int32_t records = bbs::RecordCount(dir);
+  if (records > 0) read.error = bbs::ReadRecord(dir, 0, read.header);
   for (int32_t record : request.records) {
+    if (read.error != dos::kOk) break;
     EntryResult r;
     r.record = record;
-    if (record >= 1 && record < bbs::ImageRecords(image)) {
-      r.entry = bbs::ImageEntry(image, record);
+    if (record >= 1 && record < records) {
+      read.error = bbs::ReadRecord(dir, record, r.entry);
       r.name = bbs::RemoveSpaces(r.entry.FileName);
     } else {
       r.outcome = EntryOutcome::kNotFound;
     }
     read.entries.push_back(std::move(r));
   }
+  bbs::CloseDirFile(dir);
+  if (read.error != dos::kOk) read.entries = FailedEntries(request, read.error);
   return read;
 }
 
