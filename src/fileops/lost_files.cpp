@@ -22,12 +22,11 @@ namespace {
 // Reads the names of the entries from record `from` on; gives back the records read, or
 // -1 with *error set when the list could not be read (the names are then not all known).
 int32_t ReadNamesFrom(bbs::DirFile& dir, ListedNames& listed, int* error, int32_t from = 1) {
-  const std::vector<uint8_t> image = bbs::ReadDirImage(dir, error);
-  if (*error != dos::kOk) return -1;
-  for (int32_t record = from; record < bbs::ImageRecords(image); ++record) {
-    listed.names.insert(FilesBbsKey(bbs::ImageEntry(image, record).FileName));
-  }
-  return bbs::ImageRecords(image);
+  const int32_t records = bbs::RecordCount(dir);
+  *error = bbs::ForEachDirRecord(dir, from, [&listed](int32_t, const uint8_t* bytes) {
+    listed.names.insert(FilesBbsKey(bbs::ViewFileEntry(bytes).FileName));
+  });
+  return *error == dos::kOk ? records : -1;
 }
 
 // Never offered as files: a .DIR list in the folder (the area's own or another's), the
