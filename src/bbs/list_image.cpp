@@ -40,18 +40,26 @@ std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error) {
   return image;
 }
 
-int ForEachDirRecord(DirFile& dir, int32_t first,
-                     const std::function<void(int32_t record, const uint8_t* bytes)>& each) {
+int ForEachDirPiece(DirFile& dir, int32_t first,
+                    const std::function<void(int32_t first, const uint8_t* bytes, int32_t count)>& each) {
+  // Large reads keep a walk over thousands of lists near the speed of the disk.
   constexpr int32_t kPiece = 4096;
   const int32_t records = RecordCount(dir);
   std::vector<uint8_t> piece;
   for (int32_t at = std::max(first, 0); at < records; at += kPiece) {
     int32_t got = 0;
     if (int e = ReadRecordBytes(dir, at, std::min(kPiece, records - at), piece, &got)) return e;
-    for (int32_t k = 0; k < got; ++k) each(at + k, &piece[static_cast<size_t>(k) * kFileEntrySize]);
+    if (got > 0) each(at, piece.data(), got);
     if (got < std::min(kPiece, records - at)) break;  // the list was cut meanwhile
   }
   return dos::kOk;
+}
+
+int ForEachDirRecord(DirFile& dir, int32_t first,
+                     const std::function<void(int32_t record, const uint8_t* bytes)>& each) {
+  return ForEachDirPiece(dir, first, [&each](int32_t at, const uint8_t* bytes, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) each(at + k, bytes + static_cast<size_t>(k) * kFileEntrySize);
+  });
 }
 
 int WalkAreas(const std::function<void(const AreaVisit& visit)>& each) {

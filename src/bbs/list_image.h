@@ -44,6 +44,10 @@ std::vector<uint8_t> ReadDirImage(DirFile& dir, int* error);
 // a read that failed (nothing more is called then).
 int ForEachDirRecord(DirFile& dir, int32_t first,
                      const std::function<void(int32_t record, const uint8_t* bytes)>& each);
+// The same a piece at a time: `each(first, bytes, count)` with `count` whole records in a
+// row from record `first` on.
+int ForEachDirPiece(DirFile& dir, int32_t first,
+                    const std::function<void(int32_t first, const uint8_t* bytes, int32_t count)>& each);
 
 inline int32_t ImageRecords(const std::vector<uint8_t>& image) {
   return static_cast<int32_t>(image.size() / kFileEntrySize);
