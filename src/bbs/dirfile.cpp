@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bbs/areas_data.h"
+#include "bbs/dirfile_internal.h"
 #include "bbs/files.h"
 #include "bbs/state.h"
 #include "dos/bytes.h"
@@ -83,10 +84,8 @@ int WriteRecord(DirFile& dir, int32_t index, const FileEntry& entry) {
   ListLock lock(dir);
   if (lock.error()) return lock.error();
   const auto bytes = EncodeFileEntry(entry);
-  if (int e = dos::TrySeek(dir.file, static_cast<int64_t>(index) * kFileEntrySize)) return e;
-  size_t written = 0;
-  if (int e = dos::TryWrite(dir.file, bytes.data(), bytes.size(), &written)) return e;
-  return written == bytes.size() ? dos::kOk : dos::kWriteFault;
+  return internal::WriteAt(dir.file, static_cast<int64_t>(index) * kFileEntrySize, bytes.data(),
+                           bytes.size());
 }
 
 int WriteHeader(DirFile& dir, const FileEntry& header) {

@@ -52,10 +52,7 @@ AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileE
     result.appended = landed;
   }
   if (header && landed > 0) {
-    FileEntry counted = *header;
-    counted.Blocks = Held16(RecordCount(dir) - 1);
-    const auto encoded = EncodeFileEntry(counted);
-    int e = internal::WriteAt(dir.file, 0, encoded.data(), encoded.size());
+    int e = WriteHeader(dir, *header);
     if (e == dos::kOk) e = dos::TryFlushData(dir.file);
     if (result.error == dos::kOk) result.error = e;
   }
