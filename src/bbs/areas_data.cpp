@@ -7,13 +7,9 @@
 
 namespace bbs {
 
-namespace {
-
 std::string FboardsPath() {
   return Facts().FboardsDirectory + "FBOARDS.DAT";
 }
-
-}  // namespace
 
 int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each) {
   return WalkAreas([&each](const AreaVisit& visit) {

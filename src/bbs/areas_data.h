@@ -17,6 +17,8 @@ struct AreaRef {
   int32_t record = 0;
 };
 
+// The DOS path of FBOARDS.DAT in the BBS main folder of the run.
+std::string FboardsPath();
 // Calls `each` for every record of FBOARDS.DAT with a name (the area list's rows) in file
 // order, with its record position: WalkAreas (bbs/list_image.h) narrowed to them.
 int ForEachArea(const std::function<void(int32_t record, const AreaRecord& area)>& each);

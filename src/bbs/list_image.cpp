@@ -4,7 +4,6 @@
 
 #include "bbs/areas_data.h"
 #include "bbs/files.h"
-#include "bbs/state.h"
 #include "dos/dos.h"
 
 namespace bbs {
@@ -64,7 +63,7 @@ int ForEachDirRecord(DirFile& dir, int32_t first,
 
 int WalkAreas(const std::function<void(const AreaVisit& visit)>& each) {
   dos::File file;
-  if (int error = OpenForReading(Facts().FboardsDirectory + "FBOARDS.DAT", file);
+  if (int error = OpenForReading(FboardsPath(), file);
       error != dos::kOk) {
     return error;
   }
