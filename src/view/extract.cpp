@@ -214,13 +214,12 @@ bool RunArchiver(const dos::ExternalProgram& program, const std::string& tail) {
   return ran;
 }
 
-}  // namespace
-
-bool ExtractMember(const std::string& archive_path, const std::string& member) {
-  Background();
-  const ArchiveKind kind = KindOfArchive(archive_path);
-  if (!CanExtractFrom(kind) || !ScratchFolderIsOurs()) return false;
-  const FamilyRow* row = kind.family;
+// Runs the archive's extractor (of the family `row`, one that extracts members one by one)
+// for the one member into MRVIEW, which is ours; true when the member is there afterwards.
+// A name that is not a plain 8.3 name (a folder, a drive, "..") is never handed to an
+// archiver.
+bool ExtractMember(const std::string& archive_path, const FamilyRow* row,
+                   const std::string& member) {
   const std::string target = ScratchPath() + member;
   // A name the archive made up to reach another folder, or the archive itself.
   if (!dos::IsValid83(member) || dos::SameFile(archive_path, target)) {
@@ -247,6 +246,8 @@ bool ExtractMember(const std::string& archive_path, const std::string& member) {
   ClearRows(2, 24, kScratchBox);
   return true;
 }
+
+}  // namespace
 
 void DeleteExtractedMember(const std::string& path) {
   Background();
@@ -291,7 +292,7 @@ void ViewArchiveMember(const std::string& member, const std::string& archive_pat
   if (!bbs::FileExists(archive_path)) return;
   const ArchiveKind kind = KindOfArchive(archive_path);
   if (CanExtractFrom(kind)) {
-    if (!ExtractMember(archive_path, member)) return;
+    if (!ExtractMember(archive_path, kind.family, member)) return;
     const std::string extracted = dir + member;
     ViewExtracted(member, extracted);
     DeleteExtractedMember(extracted);
