@@ -175,7 +175,7 @@ void ExportArea(const bbs::AreaRecord& area, const Options& options, AreaReport&
 
 // The folder exists as a folder (a DOS path ending in a backslash).
 bool FolderExists(const std::string& folder) {
-  const std::string path = folder.size() > 3 ? folder.substr(0, folder.size() - 1) : folder;
+  const std::string path = bbs::RemoveBackslash(folder);
   uint8_t attributes = 0;
   return dos::GetAttributes(path, &attributes) == dos::kOk && (attributes & dos::kDirectory);
 }
@@ -246,7 +246,7 @@ std::string FindBbs(const Options& options, const std::optional<std::string>& bb
     std::cerr << "morvel: STATUS.DAT reports P.L.X. BBS v" << bbs::Facts().BbsVersion
               << "; MORVEL was written for v" << kWrittenForVersion << "\n";
   }
-  return main_dir.size() > 3 ? main_dir.substr(0, main_dir.size() - 1) : main_dir;
+  return bbs::RemoveBackslash(main_dir);
 }
 
 // Area numbers as the area list shows them, each once, in the order given.
@@ -267,17 +267,6 @@ std::vector<int> ChosenAreas(const Options& options, int count) {
   return chosen;
 }
 
-// Progress goes to standard error only when a person is watching it.
-struct Progress {
-  bool on = ::isatty(STDERR_FILENO) != 0;
-  void Show(const char* command, size_t done, size_t total) const {
-    if (on) std::fprintf(stderr, "\rmorvel %s: area %zu of %zu\x1b[K", command, done, total);
-  }
-  void Clear() const {
-    if (on) std::fprintf(stderr, "\r\x1b[K");
-  }
-};
-
 }  // namespace
 
 int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) {
@@ -291,8 +280,7 @@ int RunBatch(const Options& options, const std::optional<std::string>& bbs_dir) 
         named.push_back(area);
       });
       error != dos::kOk) {
-    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
-                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
+    FboardsUnreadable(error);
   }
   bbs::SweepAreaFolders(named);
   const int count = static_cast<int>(named.size());

@@ -2,13 +2,27 @@
 // document. Both are made from one report, so they always hold the same numbers.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace app {
+
+// Progress goes to standard error only when a person is watching it.
+struct Progress {
+  bool on = ::isatty(STDERR_FILENO) != 0;
+  void Show(const char* command, size_t done, size_t total) const {
+    if (on) std::fprintf(stderr, "\rmorvel %s: area %zu of %zu\x1b[K", command, done, total);
+  }
+  void Clear() const {
+    if (on) std::fprintf(stderr, "\r\x1b[K");
+  }
+};
 
 struct AreaReport {
   int number = 0;          // as the area list shows it

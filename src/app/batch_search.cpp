@@ -133,16 +133,16 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
   const std::string bbs_host = dos::HostPath(bbs).value_or("");
   const std::string head = BbsJsonFields(bbs, bbs_host);
   if (!options.json) WriteBbsLine(bbs, bbs_host, std::cout);
-  const bool watched = ::isatty(STDERR_FILENO) != 0;
+  const Progress watched;
   const fileops::SearchProgressFn progress =
-      watched ? fileops::SearchProgressFn(ShowProgress) : fileops::SearchProgressFn();
+      watched.on ? fileops::SearchProgressFn(ShowProgress) : fileops::SearchProgressFn();
   int error = 0;
   size_t failures = 0;
   if (options.command == Command::kFind) {
     const fileops::FindQuery query = options.text ? fileops::DescriptionWords(options.find)
                                                   : fileops::NamePattern(options.find.front());
     const fileops::FindResult found = fileops::FindEntries(query, progress);
-    if (watched) std::fprintf(stderr, "\r\x1b[K");
+    watched.Clear();
     error = found.error;
     failures = found.failures.size();
     if (error == 0)
@@ -150,7 +150,7 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
   } else {
     const fileops::DupesResult dupes = options.content ? fileops::FindContentDuplicates(progress)
                                                        : fileops::FindNameDuplicates(progress);
-    if (watched) std::fprintf(stderr, "\r\x1b[K");
+    watched.Clear();
     error = dupes.error;
     failures = dupes.failures.size();
     if (error == 0) {
@@ -159,8 +159,7 @@ int RunSearchCommand(const Options& options, const std::string& bbs) {
     }
   }
   if (error != 0) {
-    CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
-                     std::to_string(error) + " (" + dos::ErrorText(error) + ")");
+    FboardsUnreadable(error);
   }
   std::cout.flush();
   return failures > 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "bbs/state.h"
 #include "dos/dos.h"
 
 namespace app {
@@ -290,6 +291,11 @@ std::string HelpText() {
 void CommandLineError(const std::string& message) {
   std::cerr << "morvel: " << message << "\n";
   std::exit(2);
+}
+
+void FboardsUnreadable(int error) {
+  CommandLineError("cannot read " + bbs::Facts().FboardsDirectory + "FBOARDS.DAT: error " +
+                   std::to_string(error) + " (" + dos::ErrorText(error) + ")");
 }
 
 Options ParseCommandLine(int argc, char** argv) {

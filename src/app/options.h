@@ -69,6 +69,8 @@ bool CommandTakesNames(Command command);
 
 // One line on standard error ("morvel: ..."), exit code 2.
 [[noreturn]] void CommandLineError(const std::string& message);
+// The same for FBOARDS.DAT of the BBS found, which could not be read (DOS error `error`).
+[[noreturn]] void FboardsUnreadable(int error);
 // The BBS main directory the sysop named: --bbs or the argument, else MORVEL_BBS.
 std::optional<std::string> NamedBbs(const Options& options);
 // True when --drive or MORVEL_DRIVES maps the drives (else C: is the host root).

@@ -17,6 +17,7 @@
 #include "areas/area_list.h"
 #include "areas/missing_dir.h"
 #include "bbs/dirfile.h"
+#include "bbs/helpers.h"
 #include "bbs/state.h"
 #include "dos/dos.h"
 #include "tools/demo.h"
@@ -78,9 +79,7 @@ void RunProgram(const std::optional<std::string>& bbs_dir) {
   tui::ShowTitleScreen();
   areas::AreaListScreen();
   tui::CursorNormal();
-  std::string start = bbs::Facts().StartupDirectory;
-  if (start.size() > 3 && start.back() == '\\') start.pop_back();
-  dos::ChangeDirectory(start);  // a failure here is not reported
+  dos::ChangeDirectory(bbs::RemoveBackslash(bbs::Facts().StartupDirectory));  // a failure here is not reported
   tui::RestoreScreenMode();
   tui::WriteAt(1, 1, 7, 0, kClosingLine);
   tui::SetCursorPos(3, 1);

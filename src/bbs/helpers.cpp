@@ -55,6 +55,12 @@ std::string AddBackslash(std::string_view s) {
   return out;
 }
 
+std::string RemoveBackslash(std::string_view s) {
+  std::string out(s);
+  if (out.size() > 3 && out.back() == '\\') out.pop_back();
+  return out;
+}
+
 std::string RemoveSpaces(std::string_view s) {
   std::string out;
   for (char c : s) {

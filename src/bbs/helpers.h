@@ -14,6 +14,8 @@ namespace bbs {
 // ending in one backslash. "" gives "\".
 std::string EnsureDirectory(std::string_view path);
 std::string AddBackslash(std::string_view s);
+// The folder without its trailing backslash, but for a drive's root ("C:\" stays).
+std::string RemoveBackslash(std::string_view s);
 std::string RemoveSpaces(std::string_view s);
 // Splitting a path into directory, name and extension lives with the text helpers.
 using tui::PathPart;

@@ -367,7 +367,7 @@ void EditFileList(const bbs::AreaRef& area, int32_t start, const std::string& st
     }
     FileList.clear();
     FileList.shrink_to_fit();
-    if (tui::KeysOf(kLeaveKeys).count(result.key) != 0) return;
+    if (list.ExitKeys.count(result.key) != 0) return;
     for (const Operation& op : kOperations) {
       if (op.key != result.key) continue;
       // An empty list has no entry to hand over.
