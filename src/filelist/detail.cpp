@@ -316,7 +316,7 @@ void EditCurrentField() {
 }
 
 SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::FileEntry& original,
-                         const bbs::FileEntry& edited, const bbs::FileEntry* header,
+                         const bbs::FileEntry& edited, const bbs::FileEntry& header,
                          const std::function<void(const bbs::FileEntry&)>& saved_entry) {
   SaveResult result;
   bbs::DirFile dir;
@@ -337,14 +337,8 @@ SaveResult SaveEntryCore(const std::string& dir_path, int32_t index, const bbs::
     return result;
   }
   if (result.error == 0) {
-    if (saved_entry) saved_entry(result.saved);
-    std::vector<uint8_t> own;
-    bbs::FileEntry list_header;
-    int32_t got = 0;
-    if (!header && bbs::ReadRecordBytes(dir, 0, 1, own, &got) == dos::kOk && got == 1) {
-      list_header = bbs::DecodeFileEntry(own.data());
-    }
-    result.error = bbs::WriteHeader(dir, header ? *header : list_header);
+    saved_entry(result.saved);
+    result.error = bbs::WriteHeader(dir, header);
   }
   result.write_failed = result.error != 0;
   bbs::CloseDirFile(dir);
@@ -391,7 +385,7 @@ void EditFileRecord(const std::string& dir_path, int32_t index) {
   tui::WriteCentred(12, 11, 1, "Saving *.DIR file entry.........");
   tui::WriteCentred(13, 11, 1, ReadingLine(dir_path, false));
   const SaveResult saved =
-      SaveEntryCore(dir_path, index, original, fileops::WorkingRecord, &fileops::WorkingRecord,
+      SaveEntryCore(dir_path, index, original, fileops::WorkingRecord, fileops::WorkingRecord,
                     [](const bbs::FileEntry& entry) { fileops::WorkingRecord = entry; });
   if (saved.error != 0 && !saved.write_failed) {
     NotFound(dir_path, saved.error, 14, 11, 1);
