@@ -1,6 +1,8 @@
 #include "fileops/entry_ops.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <map>
 #include <set>
 
@@ -133,19 +135,28 @@ int CopyAsking(const std::string& source, const std::string& folder, const std::
 // After the list change: what the caller chooses for each file that is in the folder.
 void OfferFiles(const bbs::AreaRecord& area, bool dry_run, const OpsCallbacks& callbacks,
                 OpsResult& result) {
+  // The folders are worked out once each, not once per file: the marked entries' files
+  // usually go to the one folder the sysop gave.
+  std::optional<std::string> area_folder;
+  std::optional<std::pair<FileChoice, std::string>> last_target;
   for (EntryResult& r : result.entries) {
     if (r.outcome != EntryOutcome::kDone) continue;
     r.file_there = IsPlainFileName(r.name) && bbs::FileExists(area.DownloadPath + r.name);
     if (!r.file_there || area.IsCdRom() || !callbacks.file_choice) continue;
     const FileChoice choice = callbacks.file_choice(r.name);
     r.file = choice.action;
-    const std::string source = bbs::EnsureDirectory(area.DownloadPath) + r.name;
+    if (!area_folder) area_folder = bbs::EnsureDirectory(area.DownloadPath);
+    const std::string source = *area_folder + r.name;
     if (choice.action == FileAction::kDelete) {
       if (!dry_run) DeleteIfExists(source);
       ++result.files_deleted;
     } else if (choice.action == FileAction::kMoveTo) {
-      const std::string folder = choice.make_folder ? bbs::EnsureDirectory(choice.folder)
-                                                    : bbs::AddBackslash(choice.folder);
+      if (!last_target || last_target->first.folder != choice.folder ||
+          last_target->first.make_folder != choice.make_folder) {
+        last_target.emplace(choice, choice.make_folder ? bbs::EnsureDirectory(choice.folder)
+                                                       : bbs::AddBackslash(choice.folder));
+      }
+      const std::string& folder = last_target->second;
       r.copy = dry_run ? PredictCopy(source, folder + r.name, folder)
                        : CopyAsking(source, folder, r.name, callbacks);
       if (r.copy != 0) continue;
