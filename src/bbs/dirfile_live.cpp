@@ -83,8 +83,14 @@ struct Patches {
   // For each changed record in turn: where its new bytes differ from the old ones (a byte
   // for the first, one for the length) and those bytes.
   std::vector<uint8_t> spans;
-  // Each window's first record with a check of its changed records' old bytes.
-  std::vector<std::pair<int32_t, uint64_t>> windows;
+  // Each window's first record, a check of its changed records' old bytes, and how many of
+  // `records` lie in it.
+  struct Window {
+    int32_t from;
+    uint64_t check;
+    size_t changed;
+  };
+  std::vector<Window> windows;
 };
 
 // Exactly `n` records from `first` on, or a DOS error.
@@ -129,7 +135,9 @@ int Decide(DirFile& dir, const std::vector<int32_t>& rising,
       patches.spans.insert(patches.spans.end(), now.begin() + first, now.begin() + last);
       check = Mixed(check, old);
     }
-    if (patches.records.size() > before) patches.windows.emplace_back(from, check);
+    if (patches.records.size() > before) {
+      patches.windows.push_back({from, check, patches.records.size() - before});
+    }
   }
   return dos::kOk;
 }
@@ -141,14 +149,10 @@ int Patch(DirFile& dir, const Patches& patches, int64_t* written_below) {
   std::vector<uint8_t> window;
   std::vector<uint32_t> these;
   size_t next = 0, span = 0;
-  for (const auto& at : patches.windows) {
-    // Named, not bound: a lambda below takes `from`.
-    const int32_t from = at.first;
-    const auto check = at.second;
-    const int32_t limit = from / kWindow * kWindow + kWindow;
-    size_t end = next;
-    while (end < patches.records.size() && static_cast<int32_t>(patches.records[end]) < limit)
-      ++end;
+  for (const Patches::Window& at : patches.windows) {
+    const int32_t from = at.from;
+    const uint64_t check = at.check;
+    const size_t end = next + at.changed;
     const auto to = static_cast<int32_t>(patches.records[end - 1]) + 1;
     if (int e = ReadWhole(dir, from, to - from, window)) return e;
     uint64_t now = 0;
