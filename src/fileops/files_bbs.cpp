@@ -75,22 +75,6 @@ int WriteFileSafely(const std::string& folder, const std::string& path, const st
   return error;
 }
 
-// The lines of the FILES.BBS there now, by name: an entry without a description of its
-// own is written out with the line that described it.
-std::unordered_map<std::string, std::string> DescribingLines(const std::string& path) {
-  std::unordered_map<std::string, std::string> lines;
-  std::string text;
-  if (ReadWholeFile(path, text) != dos::kOk) return lines;
-  for (const std::string& line : DosTextLines(text)) {
-    FilesBbsIndex one;
-    IndexFilesBbsText(line, one);
-    for (const FilesBbsIndex::Line& described : one.lines) {
-      if (FindDescription(one, described.Key())) lines.emplace(described.Key(), line);
-    }
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string FilesBbsKey(std::string_view name) {
@@ -119,21 +103,38 @@ bool KeyBefore(const FilesBbsIndex::Line& a, const FilesBbsIndex::Line& b) {
   return a.Key() != b.Key() ? a.Key() < b.Key() : a.at < b.at;
 }
 
+// One FILES.BBS line taken apart: the key of the name in its first 12 columns (empty when
+// they hold no name: the name must be followed by blanks up to column 12, and a line whose
+// first 12 characters hold part of a description names no file) and the description after
+// them, leading blanks removed.
+struct ParsedLine {
+  std::string key;
+  std::string_view description;
+};
+ParsedLine ParseFilesBbsLine(std::string_view line) {
+  ParsedLine parsed{FilesBbsKey(line.substr(0, kNameColumns)), {}};
+  std::string_view rest = line.substr(std::min(line.size(), kNameColumns));
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  parsed.description = rest;
+  return parsed;
+}
+
+// True when the description is one: not empty, not ".".
+bool Describes(std::string_view description) {
+  return !description.empty() && description != ".";
+}
+
 // Indexes index.text from `from` on (a text just added).
 void IndexFrom(size_t from, FilesBbsIndex& index) {
   const std::string_view all = index.text;
   ForEachDosLine(all.substr(from), [&](std::string_view line) {
-    // The name must be followed by blanks up to column 12; a line whose first 12
-    // characters hold part of a description names no file.
-    const std::string key = FilesBbsKey(line.substr(0, kNameColumns));
-    if (key.empty()) return;
-    std::string_view rest = line.substr(std::min(line.size(), kNameColumns));
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    const ParsedLine parsed = ParseFilesBbsLine(line);
+    if (parsed.key.empty()) return;
     FilesBbsIndex::Line indexed;
-    indexed.at = static_cast<size_t>(rest.data() - all.data());
-    indexed.length = static_cast<uint8_t>(rest.size());
-    indexed.key_length = static_cast<uint8_t>(key.size());
-    std::copy(key.begin(), key.end(), indexed.key.begin());
+    indexed.at = static_cast<size_t>(parsed.description.data() - all.data());
+    indexed.length = static_cast<uint8_t>(parsed.description.size());
+    indexed.key_length = static_cast<uint8_t>(parsed.key.size());
+    std::copy(parsed.key.begin(), parsed.key.end(), indexed.key.begin());
     index.lines.push_back(indexed);
   });
   // By key, the first line of a name (the lowest place) first; the others go.
@@ -141,6 +142,23 @@ void IndexFrom(size_t from, FilesBbsIndex& index) {
   const auto last = std::unique(index.lines.begin(), index.lines.end(),
                                 [](const auto& a, const auto& b) { return a.Key() == b.Key(); });
   index.lines.erase(last, index.lines.end());
+}
+
+// The lines of the FILES.BBS there now, by name (the first line of each): an entry without
+// a description of its own is written out with the line that described it.
+std::unordered_map<std::string, std::string> DescribingLines(const std::string& path) {
+  std::unordered_map<std::string, std::string> lines;
+  std::string text;
+  if (ReadWholeFile(path, text) != dos::kOk) return lines;
+  ForEachDosLine(text, [&lines](std::string_view line) {
+    const ParsedLine parsed = ParseFilesBbsLine(line);
+    // A key the lookup would file under another (a name ending in two dots) finds no line.
+    if (!parsed.key.empty() && FilesBbsKey(parsed.key) == parsed.key &&
+        Describes(parsed.description)) {
+      lines.emplace(parsed.key, std::string(line));
+    }
+  });
+  return lines;
 }
 
 }  // namespace
@@ -183,9 +201,8 @@ const FilesBbsIndex::Line* FindDescription(const FilesBbsIndex& index, std::stri
       index.lines.begin(), index.lines.end(), key,
       [](const FilesBbsIndex::Line& line, std::string_view k) { return line.Key() < k; });
   if (found == index.lines.end() || found->Key() != key) return nullptr;
-  const std::string_view description =
-      std::string_view(index.text).substr(found->at, found->length);
-  return description.empty() || description == "." ? nullptr : &*found;
+  return Describes(std::string_view(index.text).substr(found->at, found->length)) ? &*found
+                                                                                  : nullptr;
 }
 
 std::string LookupDescription(const FilesBbsIndex& index, std::string_view name) {
