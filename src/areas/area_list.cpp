@@ -156,11 +156,9 @@ void AreaListScreen() {
     if (result.index != 0) chosen = {result.index, fileops::AreaTable[result.index - 1].record};
     fileops::AreaTable.clear();
     fileops::AreaTable.shrink_to_fit();
-    for (const AreaKey& k : kAreaKeys) {
-      if (k.key != result.key) continue;
-      if (!k.run) return;
-      k.run(chosen);
-      break;
+    if (const AreaKey* k = tui::FindKeyRow(kAreaKeys, result.key)) {
+      if (!k->run) return;
+      k->run(chosen);
     }
   }
 }

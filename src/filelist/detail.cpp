@@ -216,10 +216,7 @@ std::set<tui::KeyCode> FieldEndKeys(int field) {
 }
 
 const RingKey* FindRingKey(tui::KeyCode key) {
-  for (const RingKey& k : kRingKeys) {
-    if (k.key == key) return &k;
-  }
-  return nullptr;
+  return tui::FindKeyRow(kRingKeys, key);
 }
 
 bool LeavesEditor(tui::KeyCode key) {

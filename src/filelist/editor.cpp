@@ -168,10 +168,8 @@ constexpr MarkKeyRow kMarkKeys[] = {
 
 tui::KeyOutcome MarkKey(tui::PickList& list, KeyCode code, Marks& marks) {
   if (list.Count == 0) return tui::KeyOutcome::kIgnored;
-  for (const MarkKeyRow& row : kMarkKeys) {
-    if (row.key == code) return row.mark(list, marks);
-  }
-  return tui::KeyOutcome::kIgnored;
+  const MarkKeyRow* row = tui::FindKeyRow(kMarkKeys, code);
+  return row ? row->mark(list, marks) : tui::KeyOutcome::kIgnored;
 }
 
 // What the editor hands an operation: the area, the entry's record number and its name

@@ -247,10 +247,7 @@ constexpr EditKey kEditKeys[] = {
 };
 
 const EditKey* FindEditKey(KeyCode key) {
-  for (const EditKey& k : kEditKeys) {
-    if (k.key == key) return &k;
-  }
-  return nullptr;
+  return FindKeyRow(kEditKeys, key);
 }
 
 }  // namespace

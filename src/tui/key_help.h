@@ -3,6 +3,7 @@
 // the row of the table that drives the key, so the box names only keys that do what it says.
 #pragma once
 
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,15 @@ std::set<KeyCode> KeysOf(const Rows& rows) {
   std::set<KeyCode> out;
   for (const auto& row : rows) out.insert(row.key);
   return out;
+}
+
+// The row of a key table whose rows hold `key` for the code, or nullptr.
+template <typename Rows>
+const auto* FindKeyRow(const Rows& rows, KeyCode code) {
+  for (const auto& row : rows) {
+    if (row.key == code) return &row;
+  }
+  return static_cast<decltype(&*std::begin(rows))>(nullptr);
 }
 
 }  // namespace tui

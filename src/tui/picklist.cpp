@@ -371,10 +371,8 @@ void UseEndKeys(PickList& list, std::span<const EndKey> keys) {
 }
 
 bool Chooses(std::span<const EndKey> keys, tui::KeyCode key) {
-  for (const EndKey& k : keys) {
-    if (k.key == key) return k.chooses;
-  }
-  return false;
+  const EndKey* k = FindKeyRow(keys, key);
+  return k != nullptr && k->chooses;
 }
 
 void DrawKeyBar(int clear_fg, std::string_view base, const std::vector<KeyLabel>& labels,
