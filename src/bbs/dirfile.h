@@ -152,9 +152,6 @@ struct AppendResult {
 // written for no entries.
 AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
                            const FileEntry& header);
-// The same for one entry, without the header refresh; gives back its record number, or -1
-// with *error set.
-int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error = nullptr);
 // Under the list's lock, reads entry `index` as it stands on the disk now, lets `change`
 // alter it and writes it back in place through the rollback journal (UpdateRecords), so
 // that a cut leaves the old entry or the new, never part of each: what the BBS changed in

@@ -31,9 +31,9 @@ int WriteAppended(DirFile& dir, int32_t at, const std::vector<uint8_t>& bytes, i
   return error;
 }
 
-// Appends the encoded records under the lock and a journal of the old length; `header`,
-// when given, is written as record 0 with the new count.
-AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileEntry* header) {
+// Appends the encoded records under the lock and a journal of the old length; `header` is
+// written as record 0 with the new count.
+AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileEntry& header) {
   AppendResult result;
   if (bytes.empty()) return result;
   ListLock lock(dir);
@@ -51,8 +51,8 @@ AppendResult Append(DirFile& dir, const std::vector<uint8_t>& bytes, const FileE
     result.first = at;
     result.appended = landed;
   }
-  if (header && landed > 0) {
-    int e = WriteHeader(dir, *header);
+  if (landed > 0) {
+    int e = WriteHeader(dir, header);
     if (e == dos::kOk) e = dos::TryFlushData(dir.file);
     if (result.error == dos::kOk) result.error = e;
   }
@@ -240,13 +240,7 @@ int Compact(DirFile& dir, const std::function<bool(int32_t, const FileEntryView&
 
 AppendResult AppendRecords(DirFile& dir, const std::vector<FileEntry>& entries,
                            const FileEntry& header) {
-  return Append(dir, Encoded(entries), &header);
-}
-
-int32_t AppendRecord(DirFile& dir, const FileEntry& entry, int* error) {
-  const AppendResult result = Append(dir, Encoded({entry}), nullptr);
-  if (error) *error = result.error;
-  return result.error == dos::kOk ? result.first : -1;
+  return Append(dir, Encoded(entries), header);
 }
 
 int UpdateRecord(DirFile& dir, int32_t index, const std::function<void(FileEntry&)>& change) {

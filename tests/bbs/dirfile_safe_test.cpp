@@ -624,9 +624,9 @@ TEST_F(DirFileSafeTest, AppendingPutsTheRecordAfterTheLastWholeOne) {
   WriteHostFile("PLX/AREA.DIR", List() + "partial");
   DirFile dir;
   ASSERT_EQ(OpenDirFile(kList, dir), 0);
-  int error = -1;
-  EXPECT_EQ(AppendRecord(dir, Entry("G.ZIP", 7), &error), 7);
-  EXPECT_EQ(error, 0);
+  const AppendResult appended = AppendRecords(dir, {Entry("G.ZIP", 7)}, Entry("WORK.ZIP"));
+  EXPECT_EQ(appended.first, 7);
+  EXPECT_EQ(appended.error, 0);
   CloseDirFile(dir);
   auto entries = SixEntries();
   entries.push_back(Entry("G.ZIP", 7));
