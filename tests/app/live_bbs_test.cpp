@@ -318,6 +318,17 @@ TEST_F(LiveBbsTest, NoDownloadCountedDuringASortOrAnImportIsLost) {
          }
        }},
       {"import", [&] { EXPECT_EQ(fileops::ImportFilesBbsCore(area_, false).write_error, 0); }},
+      {"entries changed one at a time (a detail save, offline, online)",
+       [&] {
+         bbs::DirFile dir;
+         ASSERT_EQ(bbs::OpenDirFile(bbs::DirFilePath(area_), dir), 0);
+         for (int32_t record = 1; record <= 400; record += 3) {
+           EXPECT_EQ(bbs::UpdateRecord(dir, record,
+                                       [](bbs::FileEntry& e) { e.Description = "Saved"; }),
+                     0);
+         }
+         bbs::CloseDirFile(dir);
+       }},
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.name);
